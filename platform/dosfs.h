@@ -1,0 +1,189 @@
+// DOS-style files on the host: drive letters mapped to host folders, "\" paths, blank-padded 8.3
+// names matched without regard to case, DOS handles with access and share codes (share modes
+// held between processes by file locks), find first/next, and the other INT 21h file services.
+// Every result is a DOS error code; nothing here shows anything or raises run-time errors.
+//
+// Names: a path is CP437 bytes, "C:\DATA\PNAME   .QZ1" or relative to the current directory of
+// its drive. Each component is an 8.3 name; the blanks that pad name and extension are dropped
+// ("PNAME   .QZ1" is PNAME.QZ1), a longer name or extension is cut to 8 and 3 as DOS does, and a
+// component matches an existing host entry whose name, upper-cased, is that 8.3 name. New files
+// and directories are created with upper-case names. Host entries whose names are not valid 8.3
+// names are invisible. ".." above a drive's root, and symbolic links that lead out of the drive's
+// folder, give PathNotFound.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/doserr.h"
+#include "platform/settings.h"
+
+namespace platform {
+
+// Packed DOS time (bits 11-15 hour, 5-10 minute, 0-4 seconds/2) and date (bits 9-15 year-1980,
+// 5-8 month, 0-4 day).
+struct DosStamp {
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+};
+
+namespace attr {
+inline constexpr std::uint8_t ReadOnly = 0x01;
+inline constexpr std::uint8_t Hidden = 0x02;
+inline constexpr std::uint8_t System = 0x04;
+inline constexpr std::uint8_t Volume = 0x08;
+inline constexpr std::uint8_t Directory = 0x10;
+inline constexpr std::uint8_t Archive = 0x20;
+}  // namespace attr
+
+// One directory entry as find first/next reports it.
+struct FindEntry {
+    std::uint8_t attr = 0;    // exactly 10h for a plain directory; 20h for a plain file
+    DosStamp stamp;
+    std::uint32_t size = 0;   // files over 4 GB report 0xFFFFFFFF
+    std::string name;         // upper case, "NAME.EXT" without padding, at most 12 characters
+};
+
+// The state of one search (what DOS keeps in a disk transfer area).
+struct FindState {
+    std::vector<FindEntry> entries;  // the matches, in the host directory's order
+    std::size_t next = 0;
+    FindEntry current;
+};
+
+// Identity of a host file, to tell whether two names or handles denote the same file.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// Operations a fault hook sees.
+enum class FsOp { Open, Create, Read, Write, Seek, Close, Remove, Rename, MakeDir, RemoveDir };
+
+// Test side: a hook called before each host operation. Returning an error makes the operation
+// fail with it (as if the host had failed). For Read and Write, lowering `count` makes a short
+// transfer, which is how a full disk looks.
+class FaultHook {
+public:
+    virtual ~FaultHook() = default;
+    virtual DosErr before(FsOp op, const std::string& host_path, std::uint32_t& count) = 0;
+};
+
+class DosFs {
+public:
+    // Drives from the setting DOS_DRIVES ("C=/srv/archiv;A=/media/disk"); without it drive C is
+    // `start_folder`. The current drive and directory are the DOS view of `start_folder` (the
+    // drive whose folder holds it; C:\ when none does). DOS_DRIVE_FREE ("C=100000") caps a
+    // drive's free space: writes beyond the cap are short, as on a full disk.
+    DosFs(const Settings& settings, std::string start_folder);
+    ~DosFs();
+    DosFs(const DosFs&) = delete;
+    DosFs& operator=(const DosFs&) = delete;
+
+    // Called at each host operation; the machine repaints the terminal from it during long work.
+    void set_idle_hook(std::function<void()> hook);
+    void set_fault_hook(FaultHook* hook);
+
+    // ---- drives and directories -------------------------------------------------------
+    bool drive_mapped(char letter) const;
+    // Host folder of a drive, "" when the letter is not mapped.
+    std::string drive_folder(char letter) const;
+    char current_drive() const;                  // upper-case letter
+    DosErr set_current_drive(char letter);       // InvalidDrive for an unmapped letter
+    // Current directory of a drive as DOS function 47h gives it: no drive, no leading or trailing
+    // "\", "" for the root. `letter` 0 means the current drive.
+    std::string current_dir(char letter = 0) const;
+    DosErr chdir(std::string_view path);         // changes the current directory of the path's drive
+    // Free bytes of a drive (0 = current), within its cap; -1 for an unmapped drive.
+    std::int64_t free_bytes(char letter = 0);
+    // The host path that a DOS path names (whether or not it exists), or the error that the path
+    // gives (InvalidDrive, PathNotFound for a missing directory or an escape, FileNotFound is not
+    // given here). Used by the devices and the chain start; the programs never see host paths.
+    struct Resolved {
+        std::string host;
+        std::string dos;  // canonical full DOS path "C:\DIR\NAME.EXT"
+        DosErr err = DosErr::None;
+    };
+    Resolved resolve(std::string_view path) const;
+    std::optional<FileId> file_id(std::string_view path) const;
+
+    // ---- handles (INT 21h 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 5Bh, 57h) --------------------
+    // access: 0 read, 1 write, 2 both (low two bits used). share: 0 compatibility, 1 deny all,
+    // 2 deny write, 3 deny read, 4 deny none (low three bits used). Handles are numbers from 5
+    // up; 0 is never a handle. Share modes are held against other processes with file locks; a
+    // compatibility-mode open shuts out other processes' writers. Within one process
+    // compatibility-mode opens of the same file never conflict.
+    struct Opened {
+        std::uint16_t handle = 0;
+        DosErr err = DosErr::None;
+    };
+    Opened open(std::string_view path, int access, int share);
+    // Creates the file, or truncates an existing one to 0 bytes; open for reading and writing in
+    // compatibility mode. attr: ReadOnly/Hidden/System/Archive bits (read-only is kept as a
+    // host file without write permission once closed).
+    Opened create(std::string_view path, std::uint8_t attribute = 0);
+    // As create, but FileExists when the file is already there (5Bh); exclusive on the host.
+    Opened create_new(std::string_view path, std::uint8_t attribute = 0);
+    DosErr close(std::uint16_t handle);
+    void close_all();
+    bool is_open(std::uint16_t handle) const;
+    std::optional<FileId> file_id(std::uint16_t handle) const;
+
+    struct Transfer {
+        std::uint32_t done = 0;
+        DosErr err = DosErr::None;
+    };
+    // Reads up to n bytes at the file pointer; done < n at the end of the file.
+    Transfer read(std::uint16_t handle, void* buffer, std::uint32_t n);
+    // Writes n bytes; done < n when the disk (or the drive's cap) is full. n == 0 sets the
+    // file's length to the file pointer (cutting or extending it with zeros).
+    Transfer write(std::uint16_t handle, const void* buffer, std::uint32_t n);
+
+    struct Position {
+        std::int64_t offset = 0;
+        DosErr err = DosErr::None;
+    };
+    // whence 0 from the start, 1 from the current offset, 2 from the end. A resulting offset
+    // below 0 gives InvalidFunction and leaves the pointer.
+    Position seek(std::uint16_t handle, std::int64_t distance, int whence);
+    Position size(std::uint16_t handle);  // the pointer stays where it is
+    DosErr get_stamp(std::uint16_t handle, DosStamp& out);
+    DosErr set_stamp(std::uint16_t handle, DosStamp stamp);
+
+    // ---- names ------------------------------------------------------------------------
+    DosErr remove(std::string_view path);        // one file; no wildcards; AccessDenied when read-only
+    DosErr rename(std::string_view from, std::string_view to);  // FileExists-like AccessDenied when `to` exists
+    DosErr mkdir(std::string_view path);
+    DosErr rmdir(std::string_view path);
+    DosErr get_attributes(std::string_view path, std::uint8_t& out);
+    DosErr set_attributes(std::string_view path, std::uint8_t attribute);
+
+    // Find first (4Eh) / next (4Fh). The pattern's last component may hold "*" and "?" (DOS
+    // rules: "*" fills the rest of the name or extension with "?", "?" matches any character or
+    // none at the end, "*.*" matches every name). attr_mask: plain files always match; hidden,
+    // system and directory entries only when their bit is in the mask; the volume label never.
+    // "." and ".." are reported in directories other than the root when the mask has 10h.
+    // Results: None with st.current set; FileNotFound / PathNotFound / NoMoreFiles otherwise.
+    DosErr find_first(std::string_view pattern, std::uint8_t attr_mask, FindState& st);
+    DosErr find_next(FindState& st);
+
+    // DOS name rules, exposed for the routines that build names.
+    static bool valid_83(std::string_view name);               // "NAME.EXT" without padding
+    static std::string trim_component(std::string_view comp);  // drops 8.3 padding blanks
+    static bool wildcard_match(std::string_view pattern, std::string_view name);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Packs a host modification time (seconds since the epoch, local time) into a DOS stamp.
+DosStamp dos_stamp_of(std::int64_t unix_seconds);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Settings of the machine: the drive map, device mappings, sizes. On a terminal they come from
+// environment variables of the same names (documented in the README); tests set them directly.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Settings {
+public:
+    // Every variable whose name begins with "DOS_" from the process environment.
+    static Settings from_environment();
+
+    std::optional<std::string> get(std::string_view name) const;
+    std::string get_or(std::string_view name, std::string_view fallback) const;
+    // A whole number, or `fallback` when the setting is missing or not a number.
+    long get_long(std::string_view name, long fallback) const;
+    void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
+    void erase(std::string_view name);
+    const std::map<std::string, std::string, std::less<>>& all() const { return values_; }
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+// Splits "C=/srv/archiv;A=/media/disk" into letter -> value pairs (letters upper-cased). Items
+// without "=" or with a name that is not one letter are ignored.
+std::map<char, std::string> parse_drive_list(std::string_view list);
+
+}  // namespace platform
