@@ -30,29 +30,27 @@ constexpr Table kFold = make_fold_table();
 const std::uint8_t* bytes(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 std::size_t capped(std::string_view s) { return std::min(s.size(), kMaxText); }
 
-// First byte b of p[0..n) with (b | 20h) == lower, which for a letter's lower-case form `lower`
-// means either case of the letter; n when none.
-std::size_t find_either_case(const std::uint8_t* p, std::size_t n, std::uint8_t lower) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi8(static_cast<char>(lower));
-    const __m128i bit5 = _mm_set1_epi8(0x20);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit5), want));
-        if (hits) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+// How one fixed pattern character matches a text byte b: (b | orv) == want. A letter under
+// folding sets orv to 20h and want to its lower-case form, which both cases and no other byte
+// satisfy; any other character matches itself alone.
+struct Fixed {
+    std::uint8_t orv, want;
+};
+template <bool Fold>
+Fixed fixed_of(std::uint8_t p) {
+    if (Fold) {
+        const std::uint8_t u = kFold[p];
+        if (u >= 'A' && u <= 'Z') return {0x20, static_cast<std::uint8_t>(u | 0x20)};
     }
-#endif
-    for (; i < n; ++i)
-        if ((p[i] | 0x20) == lower) return i;
-    return n;
+    return {0, p};
 }
+inline bool matches(std::uint8_t b, Fixed f) { return (b | f.orv) == f.want; }
 
 // Index of the first match of the pattern p[0..m) in t[0..n) at or after `from`, or n when
 // there is none. "?" in the pattern matches anything; with Fold, "a" to "z" match their
-// upper-case forms on both sides. The search jumps from one occurrence of the pattern's first
-// fixed character to the next (memchr, or a two-case scan for a letter) and compares the rest
-// in place. Requires 0 < m.
+// upper-case forms on both sides. The candidates are filtered 16 at a time by the pattern's first
+// and last fixed characters (two compares of 16 text bytes each), and only the few that pass
+// both are compared in full, in place. Every load lies within the text. Requires 0 < m.
 template <bool Fold>
 std::size_t find_wild(const std::uint8_t* t, std::size_t n, std::size_t from, const std::uint8_t* p,
                       std::size_t m) {
@@ -60,30 +58,52 @@ std::size_t find_wild(const std::uint8_t* t, std::size_t n, std::size_t from, co
     std::size_t j = 0;
     while (j < m && p[j] == kAny) ++j;
     if (j == m) return from;  // only "?": any place where the pattern fits
-    const std::uint8_t anchor = Fold ? kFold[p[j]] : p[j];
-    const bool letter = Fold && anchor >= 'A' && anchor <= 'Z';
-    const std::size_t last = n - m;  // last candidate start
-    std::size_t pos = from + j;      // where the anchor may stand
-    while (pos <= last + j) {
-        const std::size_t span = last + j + 1 - pos;
-        std::size_t q;
-        if (letter) {
-            q = pos + find_either_case(t + pos, span, static_cast<std::uint8_t>(anchor | 0x20));
-        } else {
-            const void* hit = std::memchr(t + pos, anchor, span);
-            q = hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - t) : pos + span;
+    std::size_t k = m - 1;
+    while (p[k] == kAny) --k;
+    const Fixed fj = fixed_of<Fold>(p[j]), fk = fixed_of<Fold>(p[k]);
+    const std::size_t last = n - m;  // the last candidate start
+    // The fixed characters between the first and the last one.
+    auto rest = [&](std::size_t i) {
+        for (std::size_t q = j + 1; q < k; ++q) {
+            const std::uint8_t pc = p[q];
+            if (pc != kAny && (Fold ? kFold[t[i + q]] != kFold[pc] : t[i + q] != pc)) return false;
         }
-        if (q > last + j) return n;
-        const std::size_t i = q - j;
-        std::size_t k = j + 1;
-        for (; k < m; ++k) {
-            const std::uint8_t pc = p[k];
-            if (pc == kAny) continue;
-            if (Fold ? kFold[t[i + k]] != kFold[pc] : t[i + k] != pc) break;
-        }
-        if (k == m) return i;
-        pos = q + 1;
+        return true;
+    };
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (last - from >= 15) {
+        const __m128i oj = _mm_set1_epi8(static_cast<char>(fj.orv)), wj = _mm_set1_epi8(static_cast<char>(fj.want));
+        const __m128i ok = _mm_set1_epi8(static_cast<char>(fk.orv)), wk = _mm_set1_epi8(static_cast<char>(fk.want));
+        // Bit b set: candidate at + b passes both filters. Reads t[at + j .. at + k + 15], which
+        // lies within the text for at <= last - 15.
+        auto block = [&](std::size_t at) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + j));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + k));
+            const __m128i both =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, oj), wj), _mm_cmpeq_epi8(_mm_or_si128(b, ok), wk));
+            return static_cast<unsigned>(_mm_movemask_epi8(both));
+        };
+        auto first_of = [&](std::size_t at, unsigned bits) {
+            for (; bits; bits &= bits - 1) {
+                const std::size_t c = at + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (rest(c)) return c;
+            }
+            return n;
+        };
+        for (; i + 15 <= last; i += 16)
+            if (const unsigned bits = block(i)) [[unlikely]] {
+                const std::size_t c = first_of(i, bits);
+                if (c != n) return c;
+            }
+        if (i > last) return n;
+        // The last few candidates: one block ending at `last`, without those already seen.
+        const std::size_t at = last - 15;
+        return first_of(at, block(at) & (0xFFFFu << (i - at)));
     }
+#endif
+    for (; i <= last; ++i)
+        if (matches(t[i + j], fj) && matches(t[i + k], fk) && rest(i)) return i;
     return n;
 }
 
@@ -155,21 +175,38 @@ void UPCASEAZ(std::string& text) {
 
 namespace {
 
-void build_pair_table(Table& t, std::string_view pairs) {
+// The translation of UPCASEX for one pair list: the 256-byte table, and whether it treats the
+// bytes below 80h as plain folding does (then 16 bytes at a time are folded by compares, and
+// only bytes from 80h up go through the table, when the table changes any of them).
+struct PairTable {
+    Table table{};
+    bool ascii_plain = true;
+    bool high_changes = false;
+};
+
+void build_pair_table(PairTable& pt, std::string_view pairs) {
+    Table& t = pt.table;
     t = kFold;
     for (std::size_t k = 0; k + 1 < pairs.size(); k += 2)
         t[static_cast<std::uint8_t>(pairs[k])] = static_cast<std::uint8_t>(pairs[k + 1]);
+    pt.ascii_plain = true;
+    pt.high_changes = false;
+    for (int b = 0; b < 256; ++b) {
+        const auto u = static_cast<std::size_t>(b);
+        if (b < 0x80 && t[u] != kFold[u]) pt.ascii_plain = false;
+        if (b >= 0x80 && t[u] != b) pt.high_changes = true;
+    }
 }
 
-// The translation table of the last pair list seen (a cache: the table follows from the list).
+// The table of the last pair list seen (a cache: the table follows from the list alone).
 struct PairCache {
     static constexpr std::size_t kMaxPairs = 128;
     std::array<char, kMaxPairs> pairs{};
     std::size_t length = kMaxPairs + 1;  // no list yet
-    Table table{};
+    PairTable table;
 };
 
-const Table& pair_table(std::string_view pairs, Table& scratch) {
+const PairTable& pair_table(std::string_view pairs, PairTable& scratch) {
     thread_local PairCache cache;
     if (pairs.size() > PairCache::kMaxPairs) {
         build_pair_table(scratch, pairs);
@@ -186,10 +223,30 @@ const Table& pair_table(std::string_view pairs, Table& scratch) {
 }  // namespace
 
 void UPCASEX(std::string& text, std::string_view pairs) {
-    Table scratch;
-    const Table& t = pair_table(pairs, scratch);
+    PairTable scratch;
+    const PairTable& pt = pair_table(pairs, scratch);
+    const Table& t = pt.table;
     auto* p = reinterpret_cast<std::uint8_t*>(text.data());
-    for (std::size_t i = 0, n = text.size(); i < n; ++i) p[i] = t[p[i]];
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (pt.ascii_plain) {
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));  // a..z to -128..-103
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+        const __m128i bit5 = _mm_set1_epi8(0x20);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_sub_epi8(v, _mm_and_si128(lower, bit5)));
+            if (pt.high_changes)
+                for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high; high &= high - 1) {
+                    std::uint8_t& b = p[i + static_cast<std::size_t>(__builtin_ctz(high))];
+                    b = t[b];
+                }
+        }
+    }
+#endif
+    for (; i < n; ++i) p[i] = t[p[i]];
 }
 
 namespace {

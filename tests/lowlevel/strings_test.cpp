@@ -80,14 +80,28 @@ TEST(Wildfind, AgreesWithItsDefinitionOnRandomRecords) {
         for (std::size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
         return s;
     };
-    for (int round = 0; round < 20000; ++round) {
-        const std::string t = pick(rng() % 70);
-        std::string p = pick(rng() % 5);
-        if (round % 3 == 0 && t.size() > 4) p = t.substr(rng() % (t.size() - 3), 1 + rng() % 3);
+    for (int round = 0; round < 40000; ++round) {
+        const std::string t = pick(rng() % 120);
+        std::string p = pick(rng() % 9);
+        if (round % 3 == 0 && t.size() > 8) p = t.substr(rng() % (t.size() - 7), 1 + rng() % 7);
+        if (round % 5 == 0 && !p.empty()) p[rng() % p.size()] = '?';
         const int start = static_cast<int>(rng() % (t.size() + 2));
         const Exact et(t), ep(p);
         ASSERT_EQ(WILDFIND(static_cast<std::int16_t>(start), et, ep), reference_wildfind(start, t, p))
             << start << " '" << t << "' '" << p << "'";
+        // STRCOUNT by its definition: exact, non-overlapping, from the left.
+        int count = 0;
+        for (std::size_t i = 0; !p.empty() && i + p.size() <= t.size();) {
+            std::size_t k = 0;
+            while (k < p.size() && (p[k] == '?' || p[k] == t[i + k])) ++k;
+            if (k == p.size()) {
+                ++count;
+                i += p.size();
+            } else {
+                ++i;
+            }
+        }
+        ASSERT_EQ(STRCOUNT(et, ep), count) << "'" << t << "' '" << p << "'";
     }
 }
 
@@ -184,6 +198,33 @@ TEST(Upcase, UpcasexFoldsWithTheUmlautPairs) {
     UPCASEX(b, "aY");
     EXPECT_EQ(a, "X");
     EXPECT_EQ(b, "Y");
+}
+
+TEST(Upcase, UpcasexAgreesWithItsDefinitionOnEveryByte) {
+    // The definition: the pair list searched from its end for the character at an odd place.
+    auto reference = [](std::string t, std::string_view pairs) {
+        for (char& c : t) {
+            bool paired = false;
+            for (std::size_t k = pairs.size() / 2 * 2; k >= 2 && !paired; k -= 2)
+                if (pairs[k - 2] == c) {
+                    c = pairs[k - 1];
+                    paired = true;
+                }
+            if (!paired) c = static_cast<char>(fold_az(static_cast<std::uint8_t>(c)));
+        }
+        return t;
+    };
+    std::mt19937 rng(7);
+    const std::string lists[] = {"äÄöÖüÜ"_cp, "", "aXéÉ"_cp, "\x8E\x84", std::string(300, 'q') + "zZ"};
+    for (const std::string& pairs : lists) {
+        for (int round = 0; round < 300; ++round) {
+            std::string t;
+            for (std::size_t i = 0, n = rng() % 90; i < n; ++i) t += static_cast<char>(rng() % 256);
+            const std::string want = reference(t, pairs);
+            UPCASEX(t, pairs);
+            ASSERT_EQ(t, want) << platform::cp437::to_utf8(pairs);
+        }
+    }
 }
 
 TEST(Trimflags, RemovesCodesUpTo32AtTheChosenEnds) {
