@@ -95,7 +95,9 @@ std::string write_mask(const MaskSpec& spec) {
     std::string& head = lines[0];
     put_number(head, 1, 8, static_cast<long>(spec.fields.size()), ' ');
     put(head, 9, 29, spec.title);
-    put_number(head, 30, 33, spec.data_length, ' ');
+    // Right-aligned in columns 30-32 with 33 blank, so that a reader of columns 30-32 alone (the
+    // copy program's hand-off count) takes the same number as one of columns 30-33.
+    put_number(head, 30, 32, spec.data_length, ' ');
     if (spec.location > 0) put_number(head, 51, 53, spec.location, '0');
 
     for (std::size_t i = 0; i < spec.fields.size() && i + 1 < kMaskPrintLine - 1; ++i) {

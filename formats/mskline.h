@@ -76,6 +76,11 @@ struct MaskField {
     long first = 0;
     long last = 0;
 
+    // Positions in the record (the 20 header bytes before the data part): a field starting at
+    // "001" is compared from record position 21.
+    long record_first() const { return first + 20; }
+    long record_last() const { return last + 20; }
+
     // The label as the field tables store it: the 40 characters cut to the field length.
     std::string stored_label() const;
 };
@@ -124,7 +129,7 @@ struct MaskFieldSpec {
 
 struct MaskSpec {
     std::string title;  // at most 21 characters
-    int data_length = 0;
+    int data_length = 0;  // 0-979 (the record length must fit a 3-digit extension)
     int location = 0;   // film location position in the data part, 0 = none (columns left blank)
     std::vector<MaskFieldSpec> fields;
     // Line 40.
@@ -139,9 +144,10 @@ struct MaskSpec {
     std::array<std::string, 5> texts;
 };
 
-// The 45 lines (5940 bytes) of a mask file: numbers right-aligned (field lengths and positions
-// as three digits with leading zeros, "045", "001"), texts left-aligned and cut to their
-// columns, every other column blank. The last position of a field is first + length - 1.
+// The 45 lines (5940 bytes) of a mask file: numbers right-aligned (the data length in columns
+// 30-32, field lengths and positions as three digits with leading zeros, "045", "001"), texts
+// left-aligned and cut to their columns, every other column blank. The last position of a field
+// is first + length - 1.
 std::string write_mask(const MaskSpec& spec);
 
 }  // namespace formats

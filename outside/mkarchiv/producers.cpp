@@ -81,7 +81,7 @@ formats::MaskSpec parse_field_list(std::string_view utf8) {
             if (rest.size() > 21) fail(number, "the title has more than 21 characters");
             spec.title = std::string(rest);
         } else if (key == "DATA") {
-            spec.data_length = to_int(next_word(rest), number, "the data length", 0, 9999 - 20);
+            spec.data_length = to_int(next_word(rest), number, "the data length", 0, 979);
             data_given = true;
         } else if (key == "LOCATION") {
             spec.location = to_int(next_word(rest), number, "the location position", 0, 999);
@@ -147,6 +147,7 @@ formats::MaskSpec parse_field_list(std::string_view utf8) {
     int end = 0;
     for (const auto& f : spec.fields) end = std::max(end, f.first + f.length - 1);
     if (!data_given) spec.data_length = end;
+    if (spec.data_length > 979) throw std::runtime_error("the fields end past 979, the longest data part");
     if (end > spec.data_length)
         throw std::runtime_error("a field ends at " + std::to_string(end) + ", past the data length " +
                                  std::to_string(spec.data_length));

@@ -68,7 +68,9 @@ TEST(MaskReader, FieldLinesKeepTextAndNumbers) {
     EXPECT_EQ(f1.name, "NAME           ");
     EXPECT_EQ(f1.length_text, "045");
     EXPECT_EQ(f1.length, 45);
-    EXPECT_EQ(f1.first, 1);  // compared from record position 21
+    EXPECT_EQ(f1.first, 1);
+    EXPECT_EQ(f1.record_first(), 21);  // the first byte after the header
+    EXPECT_EQ(f1.record_last(), 65);
     EXPECT_EQ(f1.last, 45);
     EXPECT_EQ(f1.print_column, 1);
     EXPECT_EQ(f1.label.size(), 40u);
@@ -160,6 +162,7 @@ TEST(MaskWriter, WritesTheColumnsTheReaderTakes) {
     const std::string bytes = formats::write_mask(spec);
     ASSERT_EQ(bytes.size(), 5940u);
     EXPECT_EQ(bytes.substr(0, 8), "       2");
+    EXPECT_EQ(bytes.substr(29, 4), " 80 ");  // columns 30-32 alone read the same number
     EXPECT_EQ(bytes.substr(132 + 116, 9), "020001020");
     EXPECT_EQ(bytes.substr(264 + 116, 9), "045021065");
 

@@ -56,6 +56,18 @@ TEST(ProjectFile, MissingOrShortFileFailsBothLines) {
     EXPECT_EQ(p18.data.state, LineState::Sound);
 }
 
+TEST(ProjectFile, LinesMayEndWithALoneLineFeedOrCarriageReturn) {
+    for (const char* end : {"\n", "\r"}) {
+        const auto p = formats::read_project_file(kMask + end + kData + end);
+        EXPECT_EQ(p.lines, 2);
+        EXPECT_EQ(p.mask.path, kMask);
+        EXPECT_EQ(p.data.path, kData);
+    }
+    const auto no_end = formats::read_project_file(kMask + "\r\n" + kData);  // last line unended
+    EXPECT_EQ(no_end.data.state, LineState::Sound);
+    EXPECT_EQ(no_end.data.path, kData);
+}
+
 TEST(ProjectFile, AFailingLineIsMarkedAndTheOtherStands) {
     const auto p = formats::read_project_file("C:ARCHIV\\DEMO    .MSK\r\n" + kData + "\r\n");
     EXPECT_EQ(p.mask.state, LineState::Failed);
