@@ -90,18 +90,18 @@ MaskFile read_mask(std::string_view bytes) {
     return m;
 }
 
-std::string write_mask(const MaskSpec& spec) {
+std::string write_mask(const MaskDesign& design) {
     std::vector<std::string> lines(kMaskLines, std::string(kMaskLineLength, ' '));
     std::string& head = lines[0];
-    put_number(head, 1, 8, static_cast<long>(spec.fields.size()), ' ');
-    put(head, 9, 29, spec.title);
+    put_number(head, 1, 8, static_cast<long>(design.fields.size()), ' ');
+    put(head, 9, 29, design.title);
     // Right-aligned in columns 30-32 with 33 blank, so that a reader of columns 30-32 alone (the
     // copy program's hand-off count) takes the same number as one of columns 30-33.
-    put_number(head, 30, 32, spec.data_length, ' ');
-    if (spec.location > 0) put_number(head, 51, 53, spec.location, '0');
+    put_number(head, 30, 32, design.data_length, ' ');
+    if (design.location > 0) put_number(head, 51, 53, design.location, '0');
 
-    for (std::size_t i = 0; i < spec.fields.size() && i + 1 < kMaskPrintLine - 1; ++i) {
-        const MaskFieldSpec& f = spec.fields[i];
+    for (std::size_t i = 0; i < design.fields.size() && i + 1 < kMaskPrintLine - 1; ++i) {
+        const MaskFieldDesign& f = design.fields[i];
         std::string& l = lines[i + 1];
         put(l, 54, 93, f.label);
         put_number(l, 99, 101, f.print_column, '0');
@@ -114,15 +114,15 @@ std::string write_mask(const MaskSpec& spec) {
     }
 
     std::string& p = lines[kMaskPrintLine - 1];
-    put_number(p, 1, 3, spec.print_width, ' ');
-    p[101] = spec.condensed;
-    p[116] = spec.digit;
-    p[119] = spec.headers_every_page;
-    p[122] = spec.double_strike;
-    p[125] = spec.line_numbers;
-    p[126] = spec.record_numbers;
-    put_number(p, 130, 132, spec.print_lines, ' ');
-    for (std::size_t t = 0; t < 5; ++t) put(lines[kMaskPrintLine + t], 1, kMaskLineLength, spec.texts[t]);
+    put_number(p, 1, 3, design.print_width, ' ');
+    p[101] = design.condensed;
+    p[116] = design.digit;
+    p[119] = design.headers_every_page;
+    p[122] = design.double_strike;
+    p[125] = design.line_numbers;
+    p[126] = design.record_numbers;
+    put_number(p, 130, 132, design.print_lines, ' ');
+    for (std::size_t t = 0; t < 5; ++t) put(lines[kMaskPrintLine + t], 1, kMaskLineLength, design.texts[t]);
 
     std::string out;
     out.reserve(kMaskReadBytes);

@@ -117,7 +117,7 @@ struct MaskFile {
 MaskFile read_mask(std::string_view bytes);
 
 // What a mask is made from (the writer's side; masks are made outside the programs).
-struct MaskFieldSpec {
+struct MaskFieldDesign {
     std::string name;   // at most 15 characters
     std::string label;  // at most 40 characters
     int length = 0;     // 1-999
@@ -127,11 +127,11 @@ struct MaskFieldSpec {
     char type = ' ';
 };
 
-struct MaskSpec {
+struct MaskDesign {
     std::string title;  // at most 21 characters
     int data_length = 0;  // 0-979 (the record length must fit a 3-digit extension)
     int location = 0;   // film location position in the data part, 0 = none (columns left blank)
-    std::vector<MaskFieldSpec> fields;
+    std::vector<MaskFieldDesign> fields;
     // Line 40.
     int print_width = 80;
     char condensed = 'N';
@@ -148,6 +148,6 @@ struct MaskSpec {
 // 30-32, field lengths and positions as three digits with leading zeros, "045", "001"), texts
 // left-aligned and cut to their columns, every other column blank. The last position of a field
 // is first + length - 1.
-std::string write_mask(const MaskSpec& spec);
+std::string write_mask(const MaskDesign& design);
 
 }  // namespace formats

@@ -62,8 +62,8 @@ std::string upper_ascii(std::string_view s) {
 
 }  // namespace
 
-formats::MaskSpec parse_field_list(std::string_view utf8) {
-    formats::MaskSpec spec;
+formats::MaskDesign parse_field_list(std::string_view utf8) {
+    formats::MaskDesign design;
     bool data_given = false;
     std::vector<bool> column_given;
     std::size_t texts = 0;
@@ -79,16 +79,16 @@ formats::MaskSpec parse_field_list(std::string_view utf8) {
         rest = trim(rest);
         if (key == "TITLE") {
             if (rest.size() > 21) fail(number, "the title has more than 21 characters");
-            spec.title = std::string(rest);
+            design.title = std::string(rest);
         } else if (key == "DATA") {
-            spec.data_length = to_int(next_word(rest), number, "the data length", 0, 979);
+            design.data_length = to_int(next_word(rest), number, "the data length", 0, 979);
             data_given = true;
         } else if (key == "LOCATION") {
-            spec.location = to_int(next_word(rest), number, "the location position", 0, 999);
+            design.location = to_int(next_word(rest), number, "the location position", 0, 999);
         } else if (key == "FIELD") {
-            if (spec.fields.size() == formats::kMaskMaxFields)
+            if (design.fields.size() == formats::kMaskMaxFields)
                 fail(number, "more than " + std::to_string(formats::kMaskMaxFields) + " fields");
-            formats::MaskFieldSpec f;
+            formats::MaskFieldDesign f;
             f.name = std::string(next_word(rest));
             if (f.name.empty() || f.name.size() > 15) fail(number, "a field name of 1 to 15 characters is needed");
             f.length = to_int(next_word(rest), number, "the field length", 1, 999);
@@ -116,7 +116,7 @@ formats::MaskSpec parse_field_list(std::string_view utf8) {
             }
             f.label = std::string(trim(rest));
             if (f.label.size() > 40) fail(number, "the label has more than 40 characters");
-            spec.fields.push_back(f);
+            design.fields.push_back(f);
             column_given.push_back(column);
         } else if (key == "PRINT") {
             while (!trim(rest).empty()) {
@@ -125,42 +125,42 @@ formats::MaskSpec parse_field_list(std::string_view utf8) {
                 if (eq == std::string_view::npos) fail(number, "print takes key=value items");
                 const std::string k = upper_ascii(word.substr(0, eq));
                 const std::string_view v = word.substr(eq + 1);
-                if (k == "WIDTH") spec.print_width = to_int(v, number, "the print width", 1, 132);
-                else if (k == "LINES") spec.print_lines = to_int(v, number, "the page lines", 0, 999);
-                else if (k == "CONDENSED") spec.condensed = one_char(v, number, k);
-                else if (k == "DIGIT") spec.digit = one_char(v, number, k);
-                else if (k == "EVERY") spec.headers_every_page = one_char(v, number, k);
-                else if (k == "DOUBLE") spec.double_strike = one_char(v, number, k);
-                else if (k == "LINENO") spec.line_numbers = one_char(v, number, k);
-                else if (k == "RECNO") spec.record_numbers = one_char(v, number, k);
+                if (k == "WIDTH") design.print_width = to_int(v, number, "the print width", 1, 132);
+                else if (k == "LINES") design.print_lines = to_int(v, number, "the page lines", 0, 999);
+                else if (k == "CONDENSED") design.condensed = one_char(v, number, k);
+                else if (k == "DIGIT") design.digit = one_char(v, number, k);
+                else if (k == "EVERY") design.headers_every_page = one_char(v, number, k);
+                else if (k == "DOUBLE") design.double_strike = one_char(v, number, k);
+                else if (k == "LINENO") design.line_numbers = one_char(v, number, k);
+                else if (k == "RECNO") design.record_numbers = one_char(v, number, k);
                 else fail(number, "unknown print item \"" + k + "\"");
             }
         } else if (key == "TEXT") {
-            if (texts == spec.texts.size()) fail(number, "more than five header texts");
-            spec.texts[texts++] = std::string(rest);
+            if (texts == design.texts.size()) fail(number, "more than five header texts");
+            design.texts[texts++] = std::string(rest);
         } else {
             fail(number, "unknown item \"" + key + "\"");
         }
     }
-    if (spec.fields.empty()) throw std::runtime_error("the field list names no field");
+    if (design.fields.empty()) throw std::runtime_error("the field list names no field");
 
     int end = 0;
-    for (const auto& f : spec.fields) end = std::max(end, f.first + f.length - 1);
-    if (!data_given) spec.data_length = end;
-    if (spec.data_length > 979) throw std::runtime_error("the fields end past 979, the longest data part");
-    if (end > spec.data_length)
+    for (const auto& f : design.fields) end = std::max(end, f.first + f.length - 1);
+    if (!data_given) design.data_length = end;
+    if (design.data_length > 979) throw std::runtime_error("the fields end past 979, the longest data part");
+    if (end > design.data_length)
         throw std::runtime_error("a field ends at " + std::to_string(end) + ", past the data length " +
-                                 std::to_string(spec.data_length));
+                                 std::to_string(design.data_length));
     int column = 1;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        auto& f = spec.fields[i];
+    for (std::size_t i = 0; i < design.fields.size(); ++i) {
+        auto& f = design.fields[i];
         if (column_given[i]) continue;
-        if (column + f.length - 1 <= spec.print_width && column <= 255) {
+        if (column + f.length - 1 <= design.print_width && column <= 255) {
             f.print_column = column;
             column += f.length + 1;
         }
     }
-    return spec;
+    return design;
 }
 
 std::string_view demo_field_list() {

@@ -24,7 +24,7 @@ namespace producers {
 //   print [width=80] [condensed=N] [digit=0] [every=J] [double=N] [lineno=N] [recno=N] [lines=58]
 //   text TEXT                           a header text of listings (up to five)
 // Throws std::runtime_error naming the line for anything it cannot take.
-formats::MaskSpec parse_field_list(std::string_view utf8);
+formats::MaskDesign parse_field_list(std::string_view utf8);
 
 // The field list of the demo archive: name, first name, place, date and keywords, 80 bytes.
 std::string_view demo_field_list();

@@ -150,16 +150,16 @@ TEST(MaskReader, OddHeaders) {
 }
 
 TEST(MaskWriter, WritesTheColumnsTheReaderTakes) {
-    formats::MaskSpec spec;
-    spec.title = std::string_view("Démo"_cp);
-    spec.data_length = 80;
-    spec.location = 61;
-    spec.fields = {{"NAME", "Nom / Name", 20, 1, 1, "", ' '},
+    formats::MaskDesign design;
+    design.title = std::string_view("Démo"_cp);
+    design.data_length = 80;
+    design.location = 61;
+    design.fields = {{"NAME", "Nom / Name", 20, 1, 1, "", ' '},
                    {"STICHWORT", std::string(std::string_view("Mot clé"_cp)), 45, 21, 0, "JN", 'C'}};
-    spec.print_width = 132;
-    spec.print_lines = 52;
-    spec.texts[0] = "Liste";
-    const std::string bytes = formats::write_mask(spec);
+    design.print_width = 132;
+    design.print_lines = 52;
+    design.texts[0] = "Liste";
+    const std::string bytes = formats::write_mask(design);
     ASSERT_EQ(bytes.size(), 5940u);
     EXPECT_EQ(bytes.substr(0, 8), "       2");
     EXPECT_EQ(bytes.substr(29, 4), " 80 ");  // columns 30-32 alone read the same number
