@@ -9,14 +9,18 @@
 
 namespace lowlevel {
 
-// The bytes of a segment (at most 65,536 of them are reachable through 16-bit offsets).
+// The bytes of a segment (at most 65,536 of them are reachable through 16-bit offsets); a
+// routine that only reads the buffer takes a ConstSegment.
 using Segment = std::span<std::uint8_t>;
+using ConstSegment = std::span<const std::uint8_t>;
 inline constexpr std::size_t kSegmentBytes = 65536;
 
+// The bytes of the segment that 16-bit offsets reach.
+constexpr std::size_t reach(ConstSegment seg) { return seg.size() < kSegmentBytes ? seg.size() : kSegmentBytes; }
+
 // Whether `count` bytes from `offset` lie inside the segment.
-constexpr bool fits(Segment seg, std::size_t offset, std::size_t count) {
-    const std::size_t size = seg.size() < kSegmentBytes ? seg.size() : kSegmentBytes;
-    return offset <= size && count <= size - offset;
+constexpr bool fits(ConstSegment seg, std::size_t offset, std::size_t count) {
+    return offset <= reach(seg) && count <= reach(seg) - offset;
 }
 
 }  // namespace lowlevel
