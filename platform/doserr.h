@@ -45,6 +45,7 @@ inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int DeviceTimeout = 24;
 inline constexpr int DeviceFault = 25;
 inline constexpr int OutOfPaper = 27;
+inline constexpr int FieldOverflow = 50;
 inline constexpr int InternalError = 51;
 inline constexpr int BadFileNameOrNumber = 52;
 inline constexpr int FileNotFound = 53;
