@@ -41,6 +41,7 @@ struct Channel {
     std::size_t in_pos = 0, in_len = 0;
     bool at_ctrl_z = false;                   // text input met byte 26: nothing after it counts
     std::string out;                          // output not yet written
+    bool flush_failed = false;                // the last writing of `out` raised an error
     // Serial port.
     std::unique_ptr<SerialPort> port;
     std::string port_in;
@@ -157,17 +158,21 @@ struct Runtime::Channels {
 
     // Writes the collected output; what was written leaves the buffer.
     void flush(Channel& c) {
+        c.flush_failed = true;
         while (!c.out.empty()) {
             const DosFs::Transfer t = m.fs().write(c.handle, c.out.data(), static_cast<std::uint32_t>(c.out.size()));
             if (t.err != DosErr::None) raise_dos(t.err);
             c.out.erase(0, t.done);
             if (!c.out.empty()) Runtime::raise(rterr::DiskFull);
         }
+        c.flush_failed = false;
     }
 
-    void drop_output() {
+    // The program ends on an error: output that could not be written is given up, so that
+    // closing the channels afterwards does not raise the error again.
+    void drop_failed_output() {
         for (auto& c : ch)
-            if (c) c->out.clear();
+            if (c && c->flush_failed) c->out.clear();
     }
 
     // Sequential output: collected, written when the buffer is full.
@@ -252,14 +257,13 @@ struct Runtime::Channels {
 };
 
 namespace {
-// Runs a channel operation under the trap. An error that ends the program drops the output
-// still collected, so that the closing of the channels afterwards does not raise it again.
+// Runs a channel operation under the trap.
 template <class C, class F>
 bool protect(Runtime& rt, C& cs, F&& op) {
     try {
         return rt.guarded(op);
     } catch (const FatalRuntimeError&) {
-        cs.drop_output();
+        cs.drop_failed_output();
         throw;
     }
 }
