@@ -229,6 +229,8 @@ TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
     EXPECT_EQ(fs().current_drive(), 'C');  // a chdir on D: does not change the drive
     EXPECT_EQ(fs().current_dir('C'), "ARCHIV\\SUB");
     EXPECT_EQ(fs().current_dir('d'), "WORK");
+    EXPECT_EQ(fs().resolve("").host, host("archiv/sub"));  // where a chain start runs on
+    EXPECT_EQ(fs().resolve(".").dos, "C:\\ARCHIV\\SUB");
     EXPECT_EQ(fs().resolve("INNER.TXT").host, host("archiv/sub/INNER.TXT"));
     EXPECT_EQ(fs().resolve("..\\DEMO.100").host, host("archiv/Demo.100"));
     EXPECT_EQ(fs().set_current_drive('d'), DosErr::None);

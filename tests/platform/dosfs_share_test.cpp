@@ -2,10 +2,12 @@
 // DOS file layer while the test opens the same file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -180,4 +182,20 @@ TEST_F(ShareAcrossProcesses, TheLocksGoWhenTheHoldingProcessEnds) {
     peer->kill();
     EXPECT_EQ(here(kRead, kDenyNone), kOk);
     EXPECT_EQ(fs().remove("DATA.100"), kOk);
+}
+
+TEST_F(ShareAcrossProcesses, HostDescriptorsAreClosedWhenTheNextProgramIsStarted) {
+    const auto o = fs().open("DATA.100", kBoth, kDenyWrite);
+    ASSERT_EQ(o.err, kOk);
+    const auto target = std::filesystem::canonical(tm.path("DATA.100"));
+    int ours = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) != target) continue;
+        ++ours;
+        const int fd = std::stoi(e.path().filename().string());
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+    }
+    EXPECT_EQ(ours, 2);  // the handle and the lock descriptor of the file
+    fs().close(o.handle);
 }
