@@ -95,6 +95,11 @@ TEST_F(Channels, SequentialOutputAppendAndInput) {
     rt().open_append(1, "OUT.TXT");
     rt().print(1, "dritte");
     rt().close(1);
+    tm.write_file("Z.TXT", std::string("a\r\n") + '\x1A');
+    rt().open_append(1, "Z.TXT");  // continues in the place of the end mark
+    rt().print(1, "b");
+    rt().close(1);
+    EXPECT_EQ(tm.read_file("Z.TXT"), "a\r\nb\r\n");
     rt().open_append(2, "NEW.TXT");  // APPEND creates
     rt().write_bytes(2, "x");
     rt().close(2);
