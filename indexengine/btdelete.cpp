@@ -23,10 +23,8 @@ int IndexEngine::delete_pair(int slot, std::string_view key, std::uint32_t recno
     fill_search_key(key, recno, K);
     int off = 0;
     const bool found = descend(slot, 4, off, allow_dup);
-    if (too_deep_) {
-        io_error_ = true;
-        return -idxerr::IoError;
-    }
+    if (too_deep_) io_error_ = true;
+    if (io_error_) return -idxerr::IoError;  // nothing is written from a node not read whole
     if (!found) return -idxerr::NotFound;
     const int d = s.depth;
     if (nv.child(off / E) != 0) {
@@ -37,6 +35,7 @@ int IndexEngine::delete_pair(int slot, std::string_view key, std::uint32_t recno
         std::memcpy(b, a, kBlock);
         const std::uint32_t inner = s.pos[d];
         const Found pred = BTPREV(slot);
+        if (io_error_) return -idxerr::IoError;
         if (pred.recno == 0) {
             io_error_ = true;  // an inner entry without a left subtree: a broken file
             return -idxerr::IoError;
@@ -79,6 +78,7 @@ int IndexEngine::rebalance(int slot) {
     const int sep = right ? c : c - 1;
     const std::uint32_t sib_pos = P.child(right ? c + 1 : c - 1);
     IXBLKREAD(sib, sib_pos, slot);
+    if (io_error_) return -idxerr::IoError;
     const bool spare = S.recno(h) != 0;
     const auto clear_from = [](std::uint8_t* b, int at) {
         std::memset(b + at, 0, kBlock - static_cast<std::size_t>(at));
@@ -133,6 +133,7 @@ int IndexEngine::fixup(int slot, int x) {
     std::uint8_t* a = A();
     const NodeView nv{a, K, N};
     IXBLKREAD(a, s.pos[d], slot);
+    if (io_error_) return -idxerr::IoError;
     if (d == 0 && nv.recno(1) == 0) {
         // The root's only entry was the separator: the merged node becomes the root.
         put32(hd + head::Root, nv.child(0));

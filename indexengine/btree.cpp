@@ -205,10 +205,8 @@ int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {
     int off = 0;
     const bool unique = !s.hv().duplicates();
     const bool found = descend(slot, unique ? 0 : 4, off, false);
-    if (too_deep_) {
-        io_error_ = true;  // no leaf within 32 levels: the file is broken, nothing is written
-        return -idxerr::IoError;
-    }
+    if (too_deep_) io_error_ = true;  // no leaf within 32 levels: the file is broken
+    if (io_error_) return -idxerr::IoError;  // nothing is written from a node not read whole
     if (found && unique) return -idxerr::Duplicate;
     int d = s.depth;
     std::uint32_t child = nv.child(off / E);
@@ -227,6 +225,7 @@ int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {
         off = u * E;
         child = nv.child(u);
     }
+    if (io_error_) return -idxerr::IoError;
     s.depth = d;
     return insert_at(slot, off);
 }
@@ -279,6 +278,7 @@ int IndexEngine::insert_at(int slot, int x) {
             return 0;
         }
         IXBLKREAD(a, s.pos[d - 1], slot);
+        if (io_error_) return -idxerr::IoError;
         // The middle entry goes where the descent came down: in front of the child that split.
         x = s.idx[d - 1] * E;
     }
