@@ -102,7 +102,7 @@ public:
         int depth = 0;
         std::array<std::uint32_t, kMaxDepth> pos{};
         std::array<int, kMaxDepth> idx{};
-        HeadView hv() { return HeadView{head.data()}; }
+        HeadView hv() const { return HeadView{head.data()}; }
         bool open() const { return get16(head.data() + head::Handle) != 0; }
         bool exclusive() const { return get16(head.data() + head::Exclusive) != 0; }
     };

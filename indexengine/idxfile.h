@@ -137,7 +137,7 @@ struct NodeView {
 
 // The 162 header bytes (in memory or on disk).
 struct HeadView {
-    std::uint8_t* h;
+    const std::uint8_t* h;
     std::uint32_t root() const { return get32(h + head::Root); }
     std::uint32_t end() const { return get32(h + head::End); }
     int N() const { return get16(h + head::KeysPerNode); }
