@@ -25,6 +25,20 @@ void make_header(std::uint8_t* h, int K, bool unique, std::string_view desc, std
     put16(h + head::Levels, 1);
 }
 
+std::string make_keydesc(const std::vector<KeyField>& fields, bool skip_blank_records) {
+    std::string d(kDescSize, ' ');
+    const std::size_t n = std::min<std::size_t>(fields.size(), 6);
+    d[0] = static_cast<char>(n);
+    d[2] = skip_blank_records ? 'N' : ' ';
+    for (std::size_t j = 0; j < n; ++j) {
+        char* f = d.data() + 10 + 10 * j;
+        f[0] = static_cast<char>(fields[j].length);
+        put16(reinterpret_cast<std::uint8_t*>(f + 1), static_cast<std::uint16_t>(fields[j].position));
+        f[9] = fields[j].right ? 'R' : 'L';
+    }
+    return d;
+}
+
 std::string new_index_bytes(int K, bool unique, std::string_view desc, std::uint16_t buffers) {
     std::string out(2 * kBlock, '\0');
     make_header(reinterpret_cast<std::uint8_t*>(out.data()), K, unique, desc, 0, buffers);

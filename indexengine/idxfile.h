@@ -52,6 +52,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace indexengine {
 
@@ -152,6 +153,17 @@ struct HeadView {
 // 100 bytes of `desc` used), 4096, K, "CB" + buffers, "TL" + 1, everything else zero.
 void make_header(std::uint8_t* h, int K, bool unique, std::string_view desc, std::uint16_t handle,
                  std::uint16_t buffers);
+
+// A key field of KEYDESC: length, start position (from 1 over the whole record), right-aligned.
+struct KeyField {
+    int length = 0;
+    int position = 0;
+    bool right = false;
+};
+// The 100 KEYDESC bytes for up to six fields (more are not written): every byte not named by
+// the layout is a blank; byte 3 is "N" when blank records get no key, byte 10 of a field "R" or
+// "L".
+std::string make_keydesc(const std::vector<KeyField>& fields, bool skip_blank_records);
 
 // The 8192 bytes of a new, empty index (block 0 header + zeros, block 1 zeros).
 std::string new_index_bytes(int K, bool unique, std::string_view desc, std::uint16_t buffers = 0);
