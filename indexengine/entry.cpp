@@ -95,13 +95,19 @@ int IndexEngine::IXFCREATE(std::string_view name, int keylen, bool unique, std::
 int IndexEngine::IXFCLOSE(int slot) {
     if (!slot_open(slot)) return -idxerr::BadHandle;
     IXFLUSH(slot);
-    if (IXDCLOSE(handle_of(slot)) < 0) return -idxerr::CloseFailed;  // the slot stays open
+    const int h = handle_of(slot);
+    int result = 0;
+    if (IXDCLOSE(h) < 0) {
+        // The slot stays open for another try, unless DOS has given the handle up all the same.
+        if (platform::machine().fs().is_open(static_cast<std::uint16_t>(h))) return -idxerr::CloseFailed;
+        result = -idxerr::CloseFailed;
+    }
     put16(slots_[slot].head.data() + head::Handle, 0);
     for (int s = 1; s < kSlots; ++s)
-        if (slots_[s].open()) return 0;
+        if (slots_[s].open()) return result;
     IXCACHEDROP();
     IXMEMFREE();
-    return 0;
+    return result;
 }
 
 // A slot that other programs may change at the same time reads the header afresh before each

@@ -328,15 +328,15 @@ TEST(IndexEntry, InputOutputErrorsAreReportedAs130) {
     }
 }
 
-TEST(IndexEntry, AFailedDosCloseKeepsTheSlotOpen) {
+TEST(IndexEntry, AFailedDosCloseReports14AfterWritingEverythingBack) {
     Rig r;
     const std::int16_t h = small_index(r, "CL.I01");
     Fault fail_close(FsOp::Close, "CL.I01", DosErr::InvalidHandle);
     r.tm.machine().fs().set_fault_hook(&fail_close);
     EXPECT_EQ(r.close(h), 14);
     r.tm.machine().fs().set_fault_hook(nullptr);
-    EXPECT_TRUE(r.eng.slot_open(h));
-    EXPECT_EQ(r.close(h), 0);
+    // DOS gave the handle up all the same, so the slot is free again; the blocks were written.
+    EXPECT_FALSE(r.eng.slot_open(h));
     EXPECT_EQ(indexengine::check_index("CL.I01").keys.size(), 4u);
 }
 

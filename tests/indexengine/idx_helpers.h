@@ -84,7 +84,8 @@ inline std::string key_of(int n, int K) {
 // Whole file as bytes, read through DOS.
 inline std::string dos_read(std::string_view name) {
     auto& fs = platform::machine().fs();
-    auto o = fs.open(name, 0, 0);
+    auto o = fs.open(name, 0, 0);  // beside the engine's compatibility-mode opens,
+    if (o.err != platform::DosErr::None) o = fs.open(name, 0, 4);  // or beside its shared ones
     if (o.err != platform::DosErr::None) return {};
     std::string out;
     char buf[4096];
@@ -107,9 +108,11 @@ inline void dos_write(std::string_view name, std::string_view bytes) {
 }
 
 inline std::uint32_t le32(const std::string& f, std::size_t off) {
+    if (off + 4 > f.size()) return 0xDEADBEEF;
     return indexengine::get32(reinterpret_cast<const std::uint8_t*>(f.data()) + off);
 }
 inline std::uint16_t le16(const std::string& f, std::size_t off) {
+    if (off + 2 > f.size()) return 0xDEAD;
     return indexengine::get16(reinterpret_cast<const std::uint8_t*>(f.data()) + off);
 }
 
