@@ -163,7 +163,15 @@ TEST(IndexEntry, ModeOneCreatesOnlyAMissingFile) {
     EXPECT_EQ(r.seek(h, "KEY00001", 1, 0).err, 0);
     ASSERT_EQ(r.close(h), 0);
     EXPECT_EQ(dos_read("M1.I01"), before);
-    // An open that fails for another reason is reported and the file kept.
+    // An open that fails for another reason is reported and the file kept: another handle
+    // denies all sharing, as another workstation's open would.
+    auto& fs = r.tm.machine().fs();
+    const auto other = fs.open("M1.I01", 2, 1);
+    ASSERT_EQ(other.err, DosErr::None);
+    r.eng.IDXOPEN(h, err, "M1.I01", 0, unique, "D", keylen, 0, 1);
+    EXPECT_EQ(err, 2);
+    fs.close(other.handle);
+    EXPECT_EQ(dos_read("M1.I01"), before);
     Fault denied(FsOp::Open, "M1.I01", DosErr::SharingViolation);
     r.tm.machine().fs().set_fault_hook(&denied);
     r.eng.IDXOPEN(h, err, "M1.I01", 0, unique, "D", keylen, 0, 1);
