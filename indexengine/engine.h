@@ -141,6 +141,8 @@ private:
     int fixup(int slot, int x);
     int create_file(std::string_view name, int keylen, bool unique, std::string_view keydesc, int& err);
     bool begin_op(int slot);
+    void end_op(int slot);
+    friend struct OpScope;
     void refresh_shared_header(int slot);
     int layer_error(int engine_code, int fallback) const;
 
@@ -157,6 +159,7 @@ private:
     int dos_err_ = 0;
     bool io_error_ = false;
     bool too_deep_ = false;  // the last descent or step ran past level 31
+    int locked_slot_ = 0;    // a shared slot whose whole file is locked for the operation
 };
 
 }  // namespace indexengine

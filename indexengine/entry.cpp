@@ -130,11 +130,32 @@ void IndexEngine::refresh_shared_header(int slot) {
     sl.head = hd;
 }
 
+// A shared slot locks its whole file for the length of one operation, so that two writers
+// never interleave inside a tree, and reads the header afresh under the lock.
 bool IndexEngine::begin_op(int slot) {
     io_error_ = false;
-    if (slot_open(slot) && !slots_[slot].exclusive()) refresh_shared_header(slot);
+    if (!slot_open(slot) || slots_[slot].exclusive()) return true;
+    if (platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, true, true) !=
+        platform::DosErr::None) {
+        io_error_ = true;
+        return false;
+    }
+    locked_slot_ = slot;
+    refresh_shared_header(slot);
     return !io_error_;
 }
+
+void IndexEngine::end_op(int slot) {
+    if (locked_slot_ == 0 || locked_slot_ != slot) return;
+    platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, false);
+    locked_slot_ = 0;
+}
+
+struct OpScope {
+    IndexEngine& e;
+    int slot;
+    ~OpScope() { e.end_op(slot); }
+};
 
 // ---- entry points ------------------------------------------------------------------------
 
@@ -209,7 +230,7 @@ void IndexEngine::IDXINSERT(std::int16_t handle, std::int16_t& err, std::string_
         code = idxerr::BadHandle;
     } else if (recno == 0) {
         code = idxerr::BadOp;  // record numbers start at 1: 0 marks an empty entry
-    } else if (!begin_op(handle)) {
+    } else if (OpScope scope{*this, handle}; !begin_op(handle)) {
         code = idxerr::IoError;
     } else {
         code = -BTINSERT(handle, key, static_cast<std::uint32_t>(recno));
@@ -231,6 +252,7 @@ void IndexEngine::IDXSEEK(std::int16_t handle, std::int16_t& err, std::string& k
     const int K = slot_open(slot) ? slots_[slot].hv().K() : 0;
     Found f;
     int none = idxerr::NoEntry;
+    const OpScope scope{*this, slot};
     if (!begin_op(slot)) {
         err = idxerr::IoError;
         return;
@@ -281,7 +303,7 @@ void IndexEngine::IDXDELETE(std::int16_t handle, std::int16_t& err, std::string_
     int code = 0;
     if (!slot_open(handle)) {
         code = idxerr::BadHandle;
-    } else if (!begin_op(handle)) {
+    } else if (OpScope scope{*this, handle}; !begin_op(handle)) {
         code = idxerr::IoError;
     } else {
         code = -BTDELETE(handle, key, static_cast<std::uint32_t>(recno));

@@ -296,6 +296,44 @@ TEST(IndexEntry, OpenModesChooseTheSharingAndOnlyExclusiveSlotsDeferWrites) {
     ASSERT_EQ(r.close(h), 0);
 }
 
+TEST(IndexEntry, TwoWritersOnASharedIndexSeeEachOthersChanges) {
+    platform::testing::TestMachine::Options o;
+    o.settings["DOS_MEM_POOL"] = std::to_string(2 * 8192 + 32 * 4096);
+    platform::testing::TestMachine tm(o);
+    IndexEngine a, b;  // two workstations
+    dos_write("NET.I01", indexengine::new_index_bytes(250, true, ""));
+    std::int16_t ha = 0, hb = 0, err = -1, unique = 0, keylen = 0;
+    a.IDXOPEN(ha, err, "NET.I01", 0, unique, "", keylen, 0, 0x10);  // deny none
+    ASSERT_EQ(err, 0);
+    b.IDXOPEN(hb, err, "NET.I01", 0, unique, "", keylen, 0, 0x10);
+    ASSERT_EQ(err, 0);
+    ASSERT_FALSE(a.slot(ha).exclusive());
+    // Interleaved inserts split leaves and the root under both; each reads the other's header.
+    for (int i = 1; i <= 120; ++i) {
+        IndexEngine& e = i % 2 ? a : b;
+        e.IDXINSERT(i % 2 ? ha : hb, err, key_of(i, 250), i);
+        ASSERT_EQ(err, 0) << i;
+    }
+    std::string k = key_of(77, 250);
+    std::int32_t rn = 1;
+    a.IDXSEEK(ha, err, k, rn, 0);
+    EXPECT_EQ(rn, 77) << "a finds what b inserted";
+    // The whole-file lock lasts one operation only.
+    auto& fs = tm.machine().fs();
+    const auto other = fs.open("NET.I01", 2, 4);
+    ASSERT_EQ(other.err, DosErr::None);
+    EXPECT_EQ(fs.lock_region(other.handle, 0, 0xFFFFFFFFu, true), DosErr::None);
+    fs.lock_region(other.handle, 0, 0xFFFFFFFFu, false);
+    fs.close(other.handle);
+    a.IDXCLOSE(ha, err);
+    EXPECT_EQ(err, 0);
+    b.IDXCLOSE(hb, err);
+    EXPECT_EQ(err, 0);
+    const auto rep = indexengine::check_index("NET.I01");
+    EXPECT_TRUE(rep.ok()) << (rep.problems.empty() ? "" : rep.problems[0]);
+    EXPECT_EQ(rep.keys.size(), 120u);
+}
+
 TEST(IndexEntry, InputOutputErrorsAreReportedAs130) {
     {
         Rig r;
