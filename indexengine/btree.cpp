@@ -121,16 +121,23 @@ IndexEngine::Found IndexEngine::BTLAST(int slot) {
     return entry_at(slot, off - nv.esize());
 }
 
-IndexEngine::Found IndexEngine::BTNEXT(int slot) {
+IndexEngine::Found IndexEngine::BTNEXT(int slot) { return step(slot, true); }
+IndexEngine::Found IndexEngine::BTPREV(int slot) { return step(slot, false); }
+
+// The entry after (forward) or before the cursor; the two directions mirror each other.
+IndexEngine::Found IndexEngine::step(int slot, bool forward) {
     if (!slot_open(slot)) return {};
     Slot& s = slots_[slot];
     const NodeView nv = view(A(), slot);
     int d = s.depth;
-    int g = s.idx[d] + 1;
+    int g = s.idx[d] + (forward ? 1 : 0);
     s.idx[d] = g;
     IXBLKREAD(A(), s.pos[d], slot);
-    // Down: the leftmost entry of the subtree right of the old entry.
+    // Down: the leftmost entry of the subtree right of the old entry (forward), or the rightmost
+    // of the subtree left of it, every level below taken at its rightmost child.
+    bool below = false;
     for (;;) {
+        if (!forward && below) g = nv.count();
         const std::uint32_t child = (g >= 0 && g <= nv.N) ? nv.child(g) : 0;
         if (child == 0) break;
         s.idx[d] = g;
@@ -140,60 +147,22 @@ IndexEngine::Found IndexEngine::BTNEXT(int slot) {
         s.pos[d] = child;
         s.idx[d] = 0;
         g = 0;
+        below = true;
         IXBLKREAD(A(), child, slot);
     }
-    if (g >= 0 && g < nv.N && nv.recno(g) != 0) {
-        s.idx[d] = g;
-        return entry_at(slot, g * nv.esize());
-    }
-    // Up: the first ancestor whose noted entry is used.
-    while (d > 0) {
-        --d;
-        s.depth = d;
-        g = s.idx[d];
-        IXBLKREAD(A(), s.pos[d], slot);
-        if (g >= 0 && g < nv.N && nv.recno(g) != 0) return entry_at(slot, g * nv.esize());
-    }
-    return {};
-}
-
-IndexEngine::Found IndexEngine::BTPREV(int slot) {
-    if (!slot_open(slot)) return {};
-    Slot& s = slots_[slot];
-    const NodeView nv = view(A(), slot);
-    int d = s.depth;
-    int g = s.idx[d];
-    IXBLKREAD(A(), s.pos[d], slot);
-    // Down: the rightmost entry of the subtree left of the old entry.
-    bool rightmost = false;
+    if (!forward) g -= 1;
+    // At a leaf the entry itself; else up to the first ancestor with an entry on that side.
     for (;;) {
-        if (rightmost) g = nv.count();
-        const std::uint32_t child = (g >= 0 && g <= nv.N) ? nv.child(g) : 0;
-        if (child == 0) break;
-        s.idx[d] = g;
-        if (d + 1 >= kMaxDepth) return {};
-        ++d;
-        s.depth = d;
-        s.pos[d] = child;
-        rightmost = true;
-        IXBLKREAD(A(), child, slot);
-    }
-    g -= 1;
-    if (g >= 0 && g < nv.N && nv.recno(g) != 0) {
-        s.idx[d] = g;
-        return entry_at(slot, g * nv.esize());
-    }
-    while (d > 0) {
-        --d;
-        s.depth = d;
-        g = s.idx[d] - 1;
-        IXBLKREAD(A(), s.pos[d], slot);
-        if (g >= 0 && g < nv.N) {
+        if (g >= 0 && g < nv.N && nv.recno(g) != 0) {
             s.idx[d] = g;
             return entry_at(slot, g * nv.esize());
         }
+        if (d == 0) return {};
+        --d;
+        s.depth = d;
+        g = s.idx[d] - (forward ? 0 : 1);
+        IXBLKREAD(A(), s.pos[d], slot);
     }
-    return {};
 }
 
 int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {

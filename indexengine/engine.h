@@ -134,6 +134,7 @@ private:
     void write_back(CacheEntry& e);
     void detach(int slot, std::uint32_t pos, bool all);
     bool direct_seek(int h, std::uint32_t pos);
+    Found step(int slot, bool forward);
     int insert_at(int slot, int offset);
     int delete_pair(int slot, std::string_view key, std::uint32_t recno, bool allow_dup, int nesting);
     bool descend(int slot, int extra, int& offset, bool allow_dup);
