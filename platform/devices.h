@@ -18,24 +18,45 @@ namespace platform {
 // ---- printer ------------------------------------------------------------------------------
 // DOS_LPTn: "file:PATH" (appended to), "device:PATH" (a character device such as
 // /dev/usb/lp0), or "pipe:COMMAND" (a print command that reads the job on its input, run by
-// the shell; default for LPT1 "pipe:lp -o raw"). An unset LPT2/LPT3 is not connected.
+// /bin/sh -c with its output discarded; default for LPT1 "pipe:lp -o raw"). An unset LPT2/LPT3,
+// an empty mapping or one of another form is not connected.
 class Printer {
 public:
-    explicit Printer(std::string mapping);
+    // Status bytes (BIOS printer status: 80h not busy, 20h paper out, 10h selected, 08h I/O
+    // error). Only kReady is ready.
+    static constexpr std::uint8_t kReady = 0x90;         // not busy, selected
+    static constexpr std::uint8_t kNotConnected = 0x30;  // nothing on the port (no mapping)
+    static constexpr std::uint8_t kOffline = 0x08;       // mapped, but cannot be reached
+    static constexpr std::uint8_t kPaperOut = 0x38;      // the device reports paper out
+    static constexpr std::uint8_t kBusy = 0x10;          // the device is held by another user
+
+    // `time_limit`: seconds a blocked device may take before a write or the end of a job gives
+    // up with a time-out.
+    explicit Printer(std::string mapping, double time_limit = 10.0);
+    // Ends an open job (as end_job).
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    // BIOS INT 17h function 2 status byte: exactly 90h (not busy, selected) when ready. Ready
-    // never starts a job: a file is ready when it can be opened for appending, a device when it
-    // can be opened for writing, a pipe when its command is found.
+    // BIOS INT 17h function 2 status byte: exactly kReady when ready. Ready never starts a job
+    // and creates nothing: a file is ready when it can be opened for appending (or, while it
+    // does not exist, its folder lets the program create it), a device when it can be opened
+    // for writing and a printer driver behind it reports no paper-out or off-line, a pipe when
+    // the program that its command names first is found (on PATH for a name without "/").
+    // kReady while a job is open.
     std::uint8_t status();
-    // Sends bytes; the first output of a job opens the file, device or pipe. Returns 0 or a
-    // run-time error number (24 device time-out, 25 device fault, 27 out of paper, 57 device I/O
-    // error, 68 device unavailable).
+    // Sends bytes unchanged; the first output of a job opens the file (appending), device or
+    // pipe (starting the command). Returns 0 or a run-time error number: 68 not connected or
+    // the device or print command missing, 57 device I/O error (or the target cannot be
+    // opened), 24 time-out (the device took no byte for the time limit; the job stays open,
+    // so a repeat goes on with it), 27 out of paper (a device reporting it), 25 device fault
+    // (the print command stopped reading: that job is over, a repeat starts a new one). After
+    // an error some of the bytes may have been sent.
     int write(std::string_view bytes);
     // Ends the job: closes the file or device, or closes the pipe and waits for the command.
-    // Returns 0 or a run-time error number. Without an open job nothing happens.
+    // Returns 0 or a run-time error number: 25 when the command ends with a non-zero status or
+    // by a signal, 24 when it has not ended within the time limit (it is left to finish on its
+    // own), 57 when closing fails. Without an open job nothing happens.
     int end_job();
     bool job_open() const;
     const std::string& mapping() const { return mapping_; }
@@ -49,36 +70,42 @@ private:
 // ---- serial ports ---------------------------------------------------------------------------
 struct ComSettings {
     int port = 1;         // 1..4
-    long speed = 9600;
-    char parity = 'N';    // N, E, O, S, M
+    long speed = 9600;    // 110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200
+    char parity = 'N';    // N, E, O, S, M (upper case)
     int data_bits = 8;    // 5..8
     int stop_bits = 1;    // 1 or 2
 };
-// Parses exactly "COMn:speed,parity,data,stop" (blanks around items allowed, case-insensitive);
-// nothing for any other form.
+// Parses exactly "COMn:speed,parity,data,stop" (blanks and tabs around items allowed,
+// case-insensitive); nothing for any other form.
 std::optional<ComSettings> parse_com_settings(std::string_view line);
 
-// An open serial port: a tty device in raw mode (no output processing, no flow control).
+// An open serial port: a tty device in raw mode (no output processing, no flow control). It is
+// closed when destroyed.
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
-    // Returns 0 or a run-time error number (57 device I/O error, 24 time-out).
+    // Sends every byte. Returns 0 or a run-time error number (57 device I/O error, 24 time-out:
+    // the device took no byte for the time limit).
     virtual int write(std::string_view bytes) = 0;
-    // Every byte that has arrived and is waiting, without waiting for more.
+    // Every byte that has arrived and is waiting, without waiting for more (a read error ends
+    // the reading: what came before it is returned).
     virtual std::string read_available() = 0;
+    // The number of bytes waiting.
     virtual std::size_t waiting() = 0;
 };
 
 // DOS_COM1..DOS_COM4: the tty device of each port (e.g. /dev/ttyS0, /dev/ttyUSB0).
 class SerialPorts {
 public:
-    explicit SerialPorts(const Settings& s);
+    // `time_limit`: seconds a write may wait for a blocked device before its time-out.
+    explicit SerialPorts(const Settings& s, double time_limit = 10.0);
     // Opens the mapped port with the settings; nullptr and `err` (68 device unavailable for an
-    // unmapped port, 57 when the device cannot be opened or set) on failure.
+    // unmapped port, 57 when the device cannot be opened or set) on failure, err 0 on success.
     std::unique_ptr<SerialPort> open(const ComSettings& cs, int& err);
 
 private:
     std::map<int, std::string> devices_;
+    double time_limit_;
 };
 
 // ---- expanded memory --------------------------------------------------------------------
