@@ -33,6 +33,13 @@ std::string program_base_name(std::string_view name) {
     return base;
 }
 
+FolderProgramHost::FolderProgramHost(const std::string& folder) {
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(folder, ec);
+    folder_ = ec ? folder : abs.lexically_normal().string();
+    while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
 std::string FolderProgramHost::folder_from(const Settings& s) {
     if (auto p = s.get("DOS_PROGRAMS"); p && !p->empty()) return *p;
     std::error_code ec;

@@ -13,7 +13,9 @@ namespace platform::terminal {
 
 class FolderProgramHost final : public ProgramHost {
 public:
-    explicit FolderProgramHost(std::string folder) : folder_(std::move(folder)) {}
+    // A relative folder is taken from the current working directory now, so that the paths
+    // found stay right after the chain start has changed it.
+    explicit FolderProgramHost(const std::string& folder);
     // From the setting DOS_PROGRAMS, else the running executable's folder.
     static std::string folder_from(const Settings& s);
 

@@ -62,21 +62,21 @@ e2e_wait_gone "80 x 25 or larger"
 
 # The launcher starts the menu program; it offers the list's entries.
 e2e_keys 9
-e2e_wait " Mirk "
+e2e_wait "═ Mirk ═"
 e2e_wait "Test"
 e2e_wait "retour au lanceur"
-e2e_wait_gone " Zobl "
+e2e_wait_gone "Recherche"
 
 # From the menu program the stand-in Tesk.
 e2e_keys 2
 e2e_wait "Tesk : programme"
 e2e_wait "<Return>"
-e2e_wait_gone " Mirk "
+e2e_wait_gone "═ Mirk ═"
 [ ! -e "$c/QUARN.QZ1" ] || e2e_fail "the launch token was not taken"
 
 # Its key returns to the launcher.
 e2e_keys Enter
-e2e_wait " Zobl "
+e2e_wait "═ Zobl ═"
 e2e_wait "Recherche"
 e2e_wait_gone "Tesk : programme"
 [ ! -e "$c/PELLUM.QZ1" ] || e2e_fail "the launcher did not take the return token"

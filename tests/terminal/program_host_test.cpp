@@ -60,6 +60,16 @@ TEST_F(ProgramFolder, MissingNonExecutableAndDirectoriesAreNotPrograms) {
     EXPECT_FALSE(nowhere.find_program("zobl").has_value());
 }
 
+TEST_F(ProgramFolder, ARelativeFolderGivesPathsThatStayRightWhenTheDirectoryChanges) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_.parent_path());
+    FolderProgramHost host(dir_.filename().string());
+    fs::current_path(before);
+    const auto p = host.find_program("Zobl.EXE");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(*p, at("zobl"));
+}
+
 TEST(ProgramHost, TheFolderIsTheSettingElseTheRunningProgramsFolder) {
     Settings s;
     s.set("DOS_PROGRAMS", "/opt/archiv/bin");
