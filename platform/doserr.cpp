@@ -8,7 +8,7 @@ int runtime_error_of(DosErr e) {
         case DosErr::FileNotFound: return rterr::FileNotFound;
         case DosErr::PathNotFound: return rterr::PathNotFound;
         case DosErr::TooManyOpenFiles: return rterr::TooManyFiles;
-        case DosErr::AccessDenied: return rterr::PermissionDenied;
+        case DosErr::AccessDenied: return rterr::PathFileAccessError;
         case DosErr::InvalidHandle: return rterr::BadFileNameOrNumber;
         case DosErr::InsufficientMemory: return rterr::OutOfMemory;
         case DosErr::InvalidAccess: return rterr::PathFileAccessError;
@@ -65,6 +65,7 @@ std::string_view runtime_error_text(int n) {
         case 24: return "Device timeout";
         case 25: return "Device fault";
         case 27: return "Out of paper";
+        case 50: return "FIELD overflow";
         case 51: return "Internal error";
         case 52: return "Bad file name or number";
         case 53: return "File not found";

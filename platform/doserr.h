@@ -45,6 +45,7 @@ inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int DeviceTimeout = 24;
 inline constexpr int DeviceFault = 25;
 inline constexpr int OutOfPaper = 27;
+inline constexpr int FieldOverflow = 50;
 inline constexpr int InternalError = 51;
 inline constexpr int BadFileNameOrNumber = 52;
 inline constexpr int FileNotFound = 53;
@@ -66,7 +67,8 @@ inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
 }  // namespace rterr
 
-// The run-time error number that a failed DOS call raises.
+// The run-time error number that a failed DOS call raises: access denied is a path/file access
+// error (75); sharing and lock violations and write protection are "permission denied" (70).
 int runtime_error_of(DosErr e);
 // DOS critical errors are those that DOS hands to the critical-error handler (INT 24h).
 bool is_critical(DosErr e);

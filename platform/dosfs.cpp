@@ -1,44 +1,839 @@
-// Placeholder until the DOS file layer lands: every call fails.
+// The DOS file layer on the host: drives, path resolution, handles, find first/next and the
+// name services. Name rules are in dospath.cpp, share modes in doslocks.cpp.
 #include "platform/dosfs.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/dosfs_detail.h"
+
 namespace platform {
-struct DosFs::Impl {};
-DosFs::DosFs(const Settings&, std::string) : impl_(std::make_unique<Impl>()) {}
-DosFs::~DosFs() = default;
-void DosFs::set_idle_hook(std::function<void()>) {}
-void DosFs::set_fault_hook(FaultHook*) {}
-bool DosFs::drive_mapped(char) const { return false; }
-std::string DosFs::drive_folder(char) const { return {}; }
-char DosFs::current_drive() const { return 'C'; }
-DosErr DosFs::set_current_drive(char) { return DosErr::InvalidDrive; }
-std::string DosFs::current_dir(char) const { return {}; }
-DosErr DosFs::chdir(std::string_view) { return DosErr::InvalidFunction; }
-std::int64_t DosFs::free_bytes(char) { return -1; }
-DosFs::Resolved DosFs::resolve(std::string_view) const { return {{}, {}, DosErr::InvalidFunction}; }
-std::optional<FileId> DosFs::file_id(std::string_view) const { return std::nullopt; }
-DosFs::Opened DosFs::open(std::string_view, int, int) { return {0, DosErr::InvalidFunction}; }
-DosFs::Opened DosFs::create(std::string_view, std::uint8_t) { return {0, DosErr::InvalidFunction}; }
-DosFs::Opened DosFs::create_new(std::string_view, std::uint8_t) { return {0, DosErr::InvalidFunction}; }
-DosErr DosFs::close(std::uint16_t) { return DosErr::InvalidHandle; }
-void DosFs::close_all() {}
-bool DosFs::is_open(std::uint16_t) const { return false; }
-std::optional<FileId> DosFs::file_id(std::uint16_t) const { return std::nullopt; }
-DosFs::Transfer DosFs::read(std::uint16_t, void*, std::uint32_t) { return {0, DosErr::InvalidHandle}; }
-DosFs::Transfer DosFs::write(std::uint16_t, const void*, std::uint32_t) { return {0, DosErr::InvalidHandle}; }
-DosFs::Position DosFs::seek(std::uint16_t, std::int64_t, int) { return {0, DosErr::InvalidHandle}; }
-DosFs::Position DosFs::size(std::uint16_t) { return {0, DosErr::InvalidHandle}; }
-DosErr DosFs::get_stamp(std::uint16_t, DosStamp&) { return DosErr::InvalidHandle; }
-DosErr DosFs::set_stamp(std::uint16_t, DosStamp) { return DosErr::InvalidHandle; }
-DosErr DosFs::remove(std::string_view) { return DosErr::InvalidFunction; }
-DosErr DosFs::rename(std::string_view, std::string_view) { return DosErr::InvalidFunction; }
-DosErr DosFs::mkdir(std::string_view) { return DosErr::InvalidFunction; }
-DosErr DosFs::rmdir(std::string_view) { return DosErr::InvalidFunction; }
-DosErr DosFs::get_attributes(std::string_view, std::uint8_t&) { return DosErr::InvalidFunction; }
-DosErr DosFs::set_attributes(std::string_view, std::uint8_t) { return DosErr::InvalidFunction; }
-DosErr DosFs::find_first(std::string_view, std::uint8_t, FindState&) { return DosErr::InvalidFunction; }
-DosErr DosFs::find_next(FindState&) { return DosErr::NoMoreFiles; }
-bool DosFs::valid_83(std::string_view) { return false; }
-std::string DosFs::trim_component(std::string_view c) { return std::string(c); }
-bool DosFs::wildcard_match(std::string_view, std::string_view) { return false; }
-DosStamp dos_stamp_of(std::int64_t) { return {}; }
+
+using namespace dosfs_detail;
+
+namespace {
+
+constexpr std::uint16_t kFirstHandle = 5;
+constexpr std::uint16_t kLastHandle = 254;
+
+bool owner_writable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+std::uint8_t attr_of(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return attr::Directory;
+    return static_cast<std::uint8_t>(attr::Archive | (owner_writable(st) ? 0 : attr::ReadOnly));
+}
+
+std::uint32_t dos_size(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return 0;
+    return st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
+}
+
+FileId id_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::string real_path(const std::string& p) {
+    char buf[PATH_MAX];
+    if (!::realpath(p.c_str(), buf)) return {};
+    return buf;
+}
+
+bool inside(const std::string& path, const std::string& root) {
+    if (root == "/") return !path.empty();
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+    std::string out = dir;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+}  // namespace
+
+struct DosFs::Impl {
+    struct Drive {
+        std::string folder;             // host folder as configured (absolute)
+        std::vector<std::string> cwd;   // DOS components of the current directory
+        std::int64_t cap = -1;          // bytes that may still be added; -1 no cap
+        std::int64_t added = 0;         // bytes added to the drive during this process's life
+    };
+    struct Handle {
+        int fd = -1;
+        int access = 0;
+        char drive = 'C';
+        std::string host;
+        FileId id;
+        bool read_only_on_close = false;
+    };
+
+    // The outcome of walking a DOS path down the host folders.
+    struct Walk {
+        DosErr err = DosErr::None;
+        char drive = 'C';
+        std::vector<std::string> dos;   // DOS components of the full path
+        std::string dir_host;           // host folder that holds the last component
+        std::string host;               // host path of the last component (found or new)
+        Component last;                 // the last component as written (pattern walks)
+        bool root = false;              // the path names the drive's root
+        bool exists = false;
+        struct stat st {};
+    };
+    enum class Target { Entry, Pattern };
+
+    std::array<Drive*, 26> drive_of{};
+    std::vector<std::unique_ptr<Drive>> drives;
+    char current = 'C';
+    std::vector<std::unique_ptr<Handle>> handles = std::vector<std::unique_ptr<Handle>>(kLastHandle + 1);
+    ShareTable shares;
+    std::function<void()> idle;
+    FaultHook* fault = nullptr;
+
+    Drive* drive(char letter) const {
+        letter = upper_cp(letter);
+        if (letter < 'A' || letter > 'Z') return nullptr;
+        return drive_of[static_cast<std::size_t>(letter - 'A')];
+    }
+
+    void tick() const {
+        if (idle) idle();
+    }
+
+    DosErr hook(FsOp op, const std::string& host, std::uint32_t& count) const {
+        if (!fault) return DosErr::None;
+        return fault->before(op, host, count);
+    }
+    DosErr hook(FsOp op, const std::string& host) const {
+        std::uint32_t none = 0;
+        return hook(op, host, none);
+    }
+
+    Handle* handle(std::uint16_t h) const {
+        if (h < kFirstHandle || h > kLastHandle) return nullptr;
+        return handles[h].get();
+    }
+
+    // Finds the host entry of DOS name `c` in host folder `dir`: the caller's spelling, the
+    // upper-case and the lower-case name first (one lstat each), then a listing. A symbolic
+    // link counts only when it leads to a place inside the drive's folder.
+    enum class Found { No, Yes, Escape };
+    Found find_entry(const Drive& d, const std::string& dir, const Component& c, std::string& host,
+                     struct stat& st) const {
+        const std::string tries[3] = {host_name_of_dos(c.written), host_name_of_dos(c.name),
+                                      host_name_of_dos(lower(c.name))};
+        for (int i = 0; i < 3; ++i) {
+            if ((i == 1 && tries[1] == tries[0]) || (i == 2 && (tries[2] == tries[0] || tries[2] == tries[1])))
+                continue;
+            const std::string p = join(dir, tries[i]);
+            if (::lstat(p.c_str(), &st) == 0) {
+                host = p;
+                return follow(d, host, st);
+            }
+        }
+        DIR* dp = ::opendir(dir.c_str());
+        if (!dp) return Found::No;
+        Found result = Found::No;
+        while (const dirent* e = ::readdir(dp)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            if (dos_name_of_host(n) != c.name) continue;
+            const std::string p = join(dir, n);
+            if (::lstat(p.c_str(), &st) != 0) continue;
+            host = p;
+            result = follow(d, host, st);
+            break;
+        }
+        ::closedir(dp);
+        return result;
+    }
+
+    // For a symbolic link: whether it stays inside the drive; `st` becomes its target's.
+    Found follow(const Drive& d, const std::string& host, struct stat& st) const {
+        if (!S_ISLNK(st.st_mode)) return Found::Yes;
+        const std::string target = real_path(host);
+        const std::string root = real_path(d.folder);
+        if (target.empty() || root.empty() || !inside(target, root)) return Found::Escape;
+        if (::stat(host.c_str(), &st) != 0) return Found::Escape;
+        return Found::Yes;
+    }
+
+    Walk walk(std::string_view path, Target target) const {
+        Walk w;
+        if (const std::size_t nul = path.find('\0'); nul != std::string_view::npos)
+            path = path.substr(0, nul);
+        w.drive = current;
+        if (path.size() >= 2 && path[1] == ':') {
+            w.drive = upper_cp(path[0]);
+            path.remove_prefix(2);
+        }
+        const Drive* d = drive(w.drive);
+        if (!d) {
+            w.err = DosErr::InvalidDrive;
+            return w;
+        }
+        struct stat rst {};
+        if (::stat(d->folder.c_str(), &rst) != 0 || !S_ISDIR(rst.st_mode) ||
+            ::access(d->folder.c_str(), R_OK | X_OK) != 0) {
+            w.err = DosErr::DriveNotReady;
+            return w;
+        }
+        if (!path.empty() && path[0] == '\\') path.remove_prefix(1);
+        else w.dos = d->cwd;
+        // Components: "\" separates; a trailing "\" names the directory itself (entry walks) or
+        // an empty pattern (pattern walks).
+        std::vector<std::string_view> parts;
+        while (!path.empty()) {
+            const std::size_t bs = path.find('\\');
+            parts.push_back(path.substr(0, bs));
+            if (bs == std::string_view::npos) break;
+            path.remove_prefix(bs + 1);
+            if (path.empty()) parts.emplace_back();
+        }
+        if (target == Target::Entry && !parts.empty() && parts.back().empty()) parts.pop_back();
+        std::vector<std::string> written(w.dos);  // caller's spelling of each DOS component
+        bool unnamed_last = false;                // the last component is a pattern or no name
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const bool is_last = i + 1 == parts.size();
+            Component c = parse_component(parts[i]);
+            if (parts[i].empty() && !(is_last && target == Target::Pattern)) {
+                w.err = DosErr::PathNotFound;
+                return w;
+            }
+            if (is_last && (target == Target::Pattern || c.kind == Component::Kind::Wild ||
+                            c.kind == Component::Kind::Invalid)) {
+                w.last = std::move(c);
+                if (parts[i].empty()) w.last.kind = Component::Kind::Wild;
+                unnamed_last = true;
+                break;
+            }
+            switch (c.kind) {
+                case Component::Kind::Dot:
+                    break;
+                case Component::Kind::DotDot:
+                    if (w.dos.empty()) {
+                        w.err = DosErr::PathNotFound;
+                        return w;
+                    }
+                    w.dos.pop_back();
+                    written.pop_back();
+                    break;
+                case Component::Kind::Name:
+                    w.dos.push_back(c.name);
+                    written.push_back(c.written);
+                    break;
+                default:
+                    w.err = DosErr::PathNotFound;
+                    return w;
+            }
+        }
+        // Down the host folders.
+        std::string dir = d->folder;
+        const std::size_t dirs = unnamed_last || w.dos.empty() ? w.dos.size() : w.dos.size() - 1;
+        for (std::size_t i = 0; i < dirs; ++i) {
+            Component c;
+            c.kind = Component::Kind::Name;
+            c.name = w.dos[i];
+            c.written = written[i];
+            std::string host;
+            struct stat st {};
+            if (find_entry(*d, dir, c, host, st) != Found::Yes || !S_ISDIR(st.st_mode)) {
+                w.err = DosErr::PathNotFound;
+                return w;
+            }
+            dir = host;
+        }
+        w.dir_host = dir;
+        if (unnamed_last) return w;
+        if (w.dos.empty()) {
+            w.root = true;
+            w.exists = true;
+            w.host = d->folder;
+            w.st = rst;
+            return w;
+        }
+        Component c;
+        c.kind = Component::Kind::Name;
+        c.name = w.dos.back();
+        c.written = written.back();
+        w.last = c;
+        switch (find_entry(*d, dir, c, w.host, w.st)) {
+            case Found::Yes:
+                w.exists = true;
+                break;
+            case Found::Escape:
+                w.err = DosErr::PathNotFound;
+                break;
+            case Found::No:
+                w.host = join(dir, host_name_of_dos(c.name));
+                break;
+        }
+        return w;
+    }
+
+    // Whether the walk ended on a name (or the root), not on a pattern or an invalid name.
+    bool named_file(const Walk& w) const { return w.root || w.last.kind == Component::Kind::Name; }
+
+    std::uint16_t free_handle() const {
+        for (std::uint16_t h = kFirstHandle; h <= kLastHandle; ++h)
+            if (!handles[h]) return h;
+        return 0;
+    }
+
+    // Registers an open host descriptor as a DOS handle, with its share mode.
+    DosFs::Opened install(int fd, const Walk& w, int access, int share, std::uint16_t h) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return {0, dos_error_of_errno(e, FsOp::Open)};
+        }
+        auto hd = std::make_unique<Handle>();
+        hd->fd = fd;
+        hd->access = access;
+        hd->drive = w.drive;
+        hd->host = w.host;
+        hd->id = id_of(st);
+        if (const DosErr e = shares.acquire(hd->id, hd->host, {access, share}, h); e != DosErr::None) {
+            ::close(fd);
+            return {0, e};
+        }
+        handles[h] = std::move(hd);
+        return {h, DosErr::None};
+    }
+
+    // Bytes a write of `count` at the pointer may add to a capped drive.
+    std::uint32_t capped(const Handle& hd, std::uint32_t count, std::int64_t& pos, std::int64_t& size) const {
+        const Drive* d = drive(hd.drive);
+        pos = ::lseek(hd.fd, 0, SEEK_CUR);
+        struct stat st {};
+        size = ::fstat(hd.fd, &st) == 0 ? st.st_size : 0;
+        if (!d || d->cap < 0 || pos < 0) return count;
+        const std::int64_t room = d->cap - d->added;       // may still be added
+        const std::int64_t allowed = size + room - pos;     // bytes from the pointer on
+        if (allowed <= 0) return 0;
+        return allowed < count ? static_cast<std::uint32_t>(allowed) : count;
+    }
+
+    DosFs::Opened create_file(std::string_view path, std::uint8_t attribute, bool exclusive) {
+        Walk w = walk(path, Target::Entry);
+        if (w.err != DosErr::None) return {0, w.err};
+        if (!named_file(w)) return {0, DosErr::PathNotFound};
+        if (w.root) return {0, DosErr::AccessDenied};
+        if (w.exists) {
+            if (exclusive) return {0, DosErr::FileExists};
+            if (!S_ISREG(w.st.st_mode) || !owner_writable(w.st)) return {0, DosErr::AccessDenied};
+        }
+        const std::uint16_t h = free_handle();
+        if (!h) return {0, DosErr::TooManyOpenFiles};
+        if (const DosErr e = hook(FsOp::Create, w.host); e != DosErr::None) return {0, e};
+        tick();
+        const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | (w.exists ? 0 : O_CREAT | O_EXCL);
+        int fd = ::open(w.host.c_str(), flags, 0666);
+        if (fd < 0) {
+            const int e = errno;
+            if (e == EEXIST) return {0, exclusive ? DosErr::FileExists : DosErr::AccessDenied};
+            return {0, dos_error_of_errno(e, FsOp::Create)};
+        }
+        DosFs::Opened o = install(fd, w, 2, 0, h);
+        if (o.err != DosErr::None) return o;
+        Handle& hd = *handles[h];
+        struct stat st {};
+        if (::fstat(hd.fd, &st) == 0 && st.st_size > 0) {
+            if (::ftruncate(hd.fd, 0) != 0) {
+                const int e = errno;
+                shares.release(hd.id, h);
+                ::close(hd.fd);
+                handles[h].reset();
+                return {0, dos_error_of_errno(e, FsOp::Create)};
+            }
+            account(hd.drive, -st.st_size);
+        }
+        hd.read_only_on_close = (attribute & attr::ReadOnly) != 0;
+        return o;
+    }
+
+    void account(char letter, std::int64_t delta) {
+        if (Drive* d = drive(letter)) d->added += delta;
+    }
+};
+
+DosFs::DosFs(const Settings& settings, std::string start_folder) : impl_(std::make_unique<Impl>()) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path start = fs::absolute(start_folder.empty() ? fs::path(".") : fs::path(start_folder), ec);
+    std::map<char, std::string> list;
+    if (auto v = settings.get("DOS_DRIVES"); v && !v->empty()) list = parse_drive_list(*v);
+    else list['C'] = start.string();
+    for (auto& [letter, folder] : list) {
+        if (folder.empty()) continue;
+        fs::path p = fs::absolute(fs::path(folder), ec).lexically_normal();
+        std::string s = p.string();
+        while (s.size() > 1 && s.back() == '/') s.pop_back();
+        auto d = std::make_unique<Impl::Drive>();
+        d->folder = s;
+        impl_->drive_of[static_cast<std::size_t>(letter - 'A')] = d.get();
+        impl_->drives.push_back(std::move(d));
+    }
+    if (auto v = settings.get("DOS_DRIVE_FREE")) {
+        for (auto& [letter, value] : parse_drive_list(*v)) {
+            Impl::Drive* d = impl_->drive(letter);
+            char* end = nullptr;
+            const long long n = std::strtoll(value.c_str(), &end, 10);
+            if (d && end != value.c_str() && *end == '\0' && n >= 0) d->cap = n;
+        }
+    }
+    // The current drive and directory: the drive whose folder holds the start folder.
+    impl_->current = 'C';
+    const std::string start_real = real_path(start.string());
+    std::size_t best = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        Impl::Drive* d = impl_->drive(letter);
+        if (!d) continue;
+        const std::string root = real_path(d->folder);
+        if (root.empty() || start_real.empty() || !inside(start_real, root)) continue;
+        if (root.size() + 1 <= best) continue;
+        best = root.size() + 1;
+        impl_->current = letter;
+        d->cwd.clear();
+        std::string rel = start_real.substr(root.size());
+        while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+        std::vector<std::string> comps;
+        bool visible = true;
+        for (const auto& part : fs::path(rel)) {
+            const std::string n = dos_name_of_host(part.string());
+            if (n.empty()) {
+                visible = false;
+                break;
+            }
+            comps.push_back(n);
+        }
+        if (visible) d->cwd = std::move(comps);
+    }
+}
+
+DosFs::~DosFs() { close_all(); }
+
+void DosFs::set_idle_hook(std::function<void()> hook) { impl_->idle = std::move(hook); }
+void DosFs::set_fault_hook(FaultHook* hook) { impl_->fault = hook; }
+
+// ---- drives and directories -----------------------------------------------------------------
+
+bool DosFs::drive_mapped(char letter) const { return impl_->drive(letter) != nullptr; }
+
+std::string DosFs::drive_folder(char letter) const {
+    const Impl::Drive* d = impl_->drive(letter);
+    return d ? d->folder : std::string();
+}
+
+char DosFs::current_drive() const { return impl_->current; }
+
+DosErr DosFs::set_current_drive(char letter) {
+    if (!impl_->drive(letter)) return DosErr::InvalidDrive;
+    impl_->current = upper_cp(letter);
+    return DosErr::None;
+}
+
+std::string DosFs::current_dir(char letter) const {
+    const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
+    if (!d) return {};
+    std::string out;
+    for (const auto& c : d->cwd) {
+        if (!out.empty()) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+DosErr DosFs::chdir(std::string_view path) {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w) || !w.exists || !S_ISDIR(w.st.st_mode)) return DosErr::PathNotFound;
+    impl_->tick();
+    impl_->drive(w.drive)->cwd = w.dos;
+    return DosErr::None;
+}
+
+std::int64_t DosFs::free_bytes(char letter) {
+    const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
+    if (!d) return -1;
+    impl_->tick();
+    struct statvfs sv {};
+    std::int64_t free = 0;
+    if (::statvfs(d->folder.c_str(), &sv) == 0)
+        free = static_cast<std::int64_t>(sv.f_bavail) * static_cast<std::int64_t>(sv.f_frsize);
+    if (d->cap >= 0) {
+        const std::int64_t room = d->cap - d->added;
+        free = std::min(free, room < 0 ? 0 : room);
+    }
+    return free;
+}
+
+DosFs::Resolved DosFs::resolve(std::string_view path) const {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    Resolved r;
+    if (w.err == DosErr::None && !impl_->named_file(w)) w.err = DosErr::PathNotFound;
+    r.err = w.err;
+    if (r.err != DosErr::None) return r;
+    r.host = w.host;
+    r.dos = std::string(1, w.drive) + ":\\";
+    for (std::size_t i = 0; i < w.dos.size(); ++i) {
+        if (i) r.dos += '\\';
+        r.dos += w.dos[i];
+    }
+    return r;
+}
+
+std::optional<FileId> DosFs::file_id(std::string_view path) const {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None || !impl_->named_file(w) || !w.exists) return std::nullopt;
+    return id_of(w.st);
+}
+
+// ---- handles ------------------------------------------------------------------------------
+
+DosFs::Opened DosFs::open(std::string_view path, int access, int share) {
+    access &= 3;
+    share &= 7;
+    if (access == 3 || share > 4) return {0, DosErr::InvalidAccess};
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return {0, w.err};
+    if (!impl_->named_file(w) || !w.exists) return {0, DosErr::FileNotFound};
+    if (!S_ISREG(w.st.st_mode)) return {0, DosErr::AccessDenied};
+    if (access != 0 && !owner_writable(w.st)) return {0, DosErr::AccessDenied};
+    const std::uint16_t h = impl_->free_handle();
+    if (!h) return {0, DosErr::TooManyOpenFiles};
+    if (const DosErr e = impl_->hook(FsOp::Open, w.host); e != DosErr::None) return {0, e};
+    impl_->tick();
+    const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+    const int fd = ::open(w.host.c_str(), flags);
+    if (fd < 0) return {0, dos_error_of_errno(errno, FsOp::Open)};
+    return impl_->install(fd, w, access, share, h);
+}
+
+DosFs::Opened DosFs::create(std::string_view path, std::uint8_t attribute) {
+    return impl_->create_file(path, attribute, false);
+}
+
+DosFs::Opened DosFs::create_new(std::string_view path, std::uint8_t attribute) {
+    return impl_->create_file(path, attribute, true);
+}
+
+DosErr DosFs::close(std::uint16_t handle) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return DosErr::InvalidHandle;
+    const DosErr injected = impl_->hook(FsOp::Close, hd->host);
+    impl_->tick();
+    if (hd->read_only_on_close) {
+        struct stat st {};
+        if (::fstat(hd->fd, &st) == 0) ::fchmod(hd->fd, st.st_mode & ~static_cast<mode_t>(0222));
+    }
+    impl_->shares.release(hd->id, handle);
+    const int r = ::close(hd->fd);
+    const int e = errno;
+    impl_->handles[handle].reset();
+    if (injected != DosErr::None) return injected;
+    if (r != 0 && e != EINTR) return dos_error_of_errno(e, FsOp::Close);
+    return DosErr::None;
+}
+
+void DosFs::close_all() {
+    for (std::uint16_t h = kFirstHandle; h <= kLastHandle; ++h)
+        if (impl_->handles[h]) close(h);
+}
+
+bool DosFs::is_open(std::uint16_t handle) const { return impl_->handle(handle) != nullptr; }
+
+std::optional<FileId> DosFs::file_id(std::uint16_t handle) const {
+    const Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return std::nullopt;
+    return hd->id;
+}
+
+DosFs::Transfer DosFs::read(std::uint16_t handle, void* buffer, std::uint32_t n) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return {0, DosErr::InvalidHandle};
+    if (hd->access == 1) return {0, DosErr::AccessDenied};
+    std::uint32_t count = n;
+    if (const DosErr e = impl_->hook(FsOp::Read, hd->host, count); e != DosErr::None) return {0, e};
+    if (count > n) count = n;
+    impl_->tick();
+    if (count == 0) return {0, DosErr::None};
+    for (;;) {
+        const ssize_t r = ::read(hd->fd, buffer, count);
+        if (r >= 0) return {static_cast<std::uint32_t>(r), DosErr::None};
+        if (errno != EINTR) return {0, dos_error_of_errno(errno, FsOp::Read)};
+    }
+}
+
+DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint32_t n) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return {0, DosErr::InvalidHandle};
+    if (hd->access == 0) return {0, DosErr::AccessDenied};
+    std::uint32_t count = n;
+    if (const DosErr e = impl_->hook(FsOp::Write, hd->host, count); e != DosErr::None) return {0, e};
+    if (count > n) count = n;
+    impl_->tick();
+    const Impl::Drive* d = impl_->drive(hd->drive);
+    const bool cap = d && d->cap >= 0;
+    std::int64_t pos = 0, size = 0;
+    if (n == 0) {
+        // Length := file pointer.
+        pos = ::lseek(hd->fd, 0, SEEK_CUR);
+        struct stat st {};
+        if (pos < 0 || ::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
+        if (cap && pos > st.st_size && pos - st.st_size > d->cap - d->added) return {0, DosErr::DiskFull};
+        if (::ftruncate(hd->fd, pos) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
+        impl_->account(hd->drive, pos - st.st_size);
+        return {0, DosErr::None};
+    }
+    if (cap) count = impl_->capped(*hd, count, pos, size);
+    std::uint32_t done = 0;
+    const char* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t r = ::write(hd->fd, p + done, count - done);
+        if (r > 0) {
+            done += static_cast<std::uint32_t>(r);
+            continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+        if (done == 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
+        break;
+    }
+    if (cap && pos + done > size) impl_->account(hd->drive, pos + done - size);
+    return {done, DosErr::None};
+}
+
+DosFs::Position DosFs::seek(std::uint16_t handle, std::int64_t distance, int whence) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return {0, DosErr::InvalidHandle};
+    if (whence < 0 || whence > 2) return {0, DosErr::InvalidFunction};
+    if (const DosErr e = impl_->hook(FsOp::Seek, hd->host); e != DosErr::None) return {0, e};
+    impl_->tick();
+    const off_t r = ::lseek(hd->fd, distance, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    if (r < 0) return {0, errno == EINVAL ? DosErr::InvalidFunction : dos_error_of_errno(errno, FsOp::Seek)};
+    return {r, DosErr::None};
+}
+
+DosFs::Position DosFs::size(std::uint16_t handle) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return {0, DosErr::InvalidHandle};
+    impl_->tick();
+    struct stat st {};
+    if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Seek)};
+    return {st.st_size, DosErr::None};
+}
+
+DosErr DosFs::get_stamp(std::uint16_t handle, DosStamp& out) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return DosErr::InvalidHandle;
+    impl_->tick();
+    struct stat st {};
+    if (::fstat(hd->fd, &st) != 0) return dos_error_of_errno(errno, FsOp::Read);
+    out = dos_stamp_of(st.st_mtime);
+    return DosErr::None;
+}
+
+DosErr DosFs::set_stamp(std::uint16_t handle, DosStamp stamp) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return DosErr::InvalidHandle;
+    impl_->tick();
+    struct tm t {};
+    t.tm_year = 80 + (stamp.date >> 9);
+    t.tm_mon = ((stamp.date >> 5) & 15) - 1;
+    t.tm_mday = stamp.date & 31;
+    t.tm_hour = stamp.time >> 11;
+    t.tm_min = (stamp.time >> 5) & 63;
+    t.tm_sec = (stamp.time & 31) * 2;
+    t.tm_isdst = -1;
+    const time_t when = ::mktime(&t);
+    if (when == static_cast<time_t>(-1)) return DosErr::InvalidFunction;
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = when;
+    ts[1].tv_nsec = 0;
+    if (::futimens(hd->fd, ts) != 0) return dos_error_of_errno(errno, FsOp::Write);
+    return DosErr::None;
+}
+
+// ---- names --------------------------------------------------------------------------------
+
+DosErr DosFs::remove(std::string_view path) {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w) || !w.exists) return DosErr::FileNotFound;
+    if (!S_ISREG(w.st.st_mode)) return DosErr::AccessDenied;
+    if (!owner_writable(w.st)) return DosErr::AccessDenied;
+    if (impl_->shares.in_use(id_of(w.st), w.host)) return DosErr::SharingViolation;
+    if (const DosErr e = impl_->hook(FsOp::Remove, w.host); e != DosErr::None) return e;
+    impl_->tick();
+    if (::unlink(w.host.c_str()) != 0) return dos_error_of_errno(errno, FsOp::Remove);
+    impl_->account(w.drive, -static_cast<std::int64_t>(w.st.st_size));
+    return DosErr::None;
+}
+
+DosErr DosFs::rename(std::string_view from, std::string_view to) {
+    Impl::Walk f = impl_->walk(from, Impl::Target::Entry);
+    if (f.err != DosErr::None) return f.err;
+    if (!impl_->named_file(f) || !f.exists) return DosErr::FileNotFound;
+    if (f.root) return DosErr::AccessDenied;
+    Impl::Walk t = impl_->walk(to, Impl::Target::Entry);
+    if (t.err != DosErr::None) return t.err;
+    if (!impl_->named_file(t)) return DosErr::PathNotFound;
+    if (t.drive != f.drive) return DosErr::NotSameDevice;
+    if (t.root) return DosErr::AccessDenied;
+    std::string target = t.host;
+    if (t.exists) {
+        if (id_of(t.st) != id_of(f.st)) return DosErr::AccessDenied;
+        target = join(t.dir_host, host_name_of_dos(t.dos.back()));  // a change of case only
+        if (target == f.host) return DosErr::None;
+    }
+    if (S_ISREG(f.st.st_mode) && impl_->shares.in_use(id_of(f.st), f.host)) return DosErr::SharingViolation;
+    if (const DosErr e = impl_->hook(FsOp::Rename, f.host); e != DosErr::None) return e;
+    impl_->tick();
+    // The target cannot be replaced, even if it appears meanwhile.
+    if (::renameat2(AT_FDCWD, f.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return DosErr::None;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0 && !t.exists) return DosErr::AccessDenied;
+        if (::rename(f.host.c_str(), target.c_str()) == 0) return DosErr::None;
+    }
+    return dos_error_of_errno(errno, FsOp::Rename);
+}
+
+DosErr DosFs::mkdir(std::string_view path) {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w)) return DosErr::PathNotFound;
+    if (w.exists) return DosErr::AccessDenied;
+    if (const DosErr e = impl_->hook(FsOp::MakeDir, w.host); e != DosErr::None) return e;
+    impl_->tick();
+    if (::mkdir(w.host.c_str(), 0777) != 0) return dos_error_of_errno(errno, FsOp::MakeDir);
+    return DosErr::None;
+}
+
+DosErr DosFs::rmdir(std::string_view path) {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w) || !w.exists || !S_ISDIR(w.st.st_mode)) return DosErr::PathNotFound;
+    if (w.root) return DosErr::AccessDenied;
+    if (impl_->drive(w.drive)->cwd == w.dos) return DosErr::CurrentDirectory;
+    if (const DosErr e = impl_->hook(FsOp::RemoveDir, w.host); e != DosErr::None) return e;
+    impl_->tick();
+    if (::rmdir(w.host.c_str()) != 0) return dos_error_of_errno(errno, FsOp::RemoveDir);
+    return DosErr::None;
+}
+
+DosErr DosFs::get_attributes(std::string_view path, std::uint8_t& out) {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w) || !w.exists) return DosErr::FileNotFound;
+    impl_->tick();
+    out = attr_of(w.st);
+    return DosErr::None;
+}
+
+DosErr DosFs::set_attributes(std::string_view path, std::uint8_t attribute) {
+    Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w) || !w.exists) return DosErr::FileNotFound;
+    if (attribute & (attr::Volume | attr::Directory)) return DosErr::AccessDenied;
+    impl_->tick();
+    if (S_ISDIR(w.st.st_mode)) return DosErr::None;
+    mode_t mode = w.st.st_mode & 07777;
+    if (attribute & attr::ReadOnly) {
+        mode &= ~static_cast<mode_t>(0222);
+    } else if (!owner_writable(w.st)) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode |= 0222 & ~mask;
+        mode |= S_IWUSR;
+    }
+    if (mode != (w.st.st_mode & 07777) && ::chmod(w.host.c_str(), mode) != 0)
+        return dos_error_of_errno(errno, FsOp::Write);
+    return DosErr::None;
+}
+
+DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindState& st) {
+    st = FindState{};
+    Impl::Walk w = impl_->walk(pattern, Impl::Target::Pattern);
+    if (w.err != DosErr::None) return w.err;
+    if (w.last.kind == Component::Kind::Invalid) return DosErr::FileNotFound;
+    impl_->tick();
+    const Impl::Drive& d = *impl_->drive(w.drive);
+    const auto pat = fcb11(w.last.name);
+    const bool want_dirs = (attr_mask & attr::Directory) != 0;
+    auto add = [&](std::string name, const struct stat& s) {
+        FindEntry e;
+        e.attr = attr_of(s);
+        e.stamp = dos_stamp_of(s.st_mtime);
+        e.size = dos_size(s);
+        e.name = std::move(name);
+        st.entries.push_back(std::move(e));
+    };
+    if (!w.last.name.empty() && want_dirs && !w.dos.empty()) {
+        struct stat s {};
+        if (fcb_match(pat, ".") && ::stat(w.dir_host.c_str(), &s) == 0) add(".", s);
+        const std::string parent = w.dir_host + "/..";
+        if (fcb_match(pat, "..") && ::stat(parent.c_str(), &s) == 0) add("..", s);
+    }
+    if (!w.last.name.empty()) {
+        DIR* dp = ::opendir(w.dir_host.c_str());
+        if (!dp) return DosErr::PathNotFound;
+        const int dfd = ::dirfd(dp);
+        while (const dirent* e = ::readdir(dp)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            std::string name = dos_name_of_host(n);
+            if (name.empty() || !fcb_match(pat, name)) continue;
+            struct stat s {};
+            if (::fstatat(dfd, e->d_name, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISLNK(s.st_mode) && impl_->follow(d, join(w.dir_host, n), s) != Impl::Found::Yes) continue;
+            if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) continue;
+            if (S_ISDIR(s.st_mode) && !want_dirs) continue;
+            add(std::move(name), s);
+        }
+        ::closedir(dp);
+    }
+    if (st.entries.empty()) return DosErr::NoMoreFiles;
+    st.current = st.entries[0];
+    st.next = 1;
+    return DosErr::None;
+}
+
+DosErr DosFs::find_next(FindState& st) {
+    if (st.next >= st.entries.size()) return DosErr::NoMoreFiles;
+    st.current = st.entries[st.next++];
+    return DosErr::None;
+}
+
+DosStamp dos_stamp_of(std::int64_t unix_seconds) {
+    const time_t t = static_cast<time_t>(unix_seconds);
+    struct tm lt {};
+    if (!::localtime_r(&t, &lt)) return {0, (0 << 9) | (1 << 5) | 1};
+    int year = lt.tm_year + 1900;
+    if (year < 1980) return {0, (1 << 5) | 1};
+    if (year > 2107) return {static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29),
+                             static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31)};
+    DosStamp s;
+    s.time = static_cast<std::uint16_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+    s.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+    return s;
+}
+
 }  // namespace platform

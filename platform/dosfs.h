@@ -9,7 +9,8 @@
 // component matches an existing host entry whose name, upper-cased, is that 8.3 name. New files
 // and directories are created with upper-case names. Host entries whose names are not valid 8.3
 // names are invisible. ".." above a drive's root, and symbolic links that lead out of the drive's
-// folder, give PathNotFound.
+// folder, give PathNotFound. A path ends at its first zero byte, if any. An unmapped drive letter
+// gives InvalidDrive; a mapped folder that is missing or unreadable gives DriveNotReady.
 #pragma once
 
 #include <cstdint>
@@ -157,9 +158,14 @@ public:
     DosErr set_stamp(std::uint16_t handle, DosStamp stamp);
 
     // ---- names ------------------------------------------------------------------------
-    DosErr remove(std::string_view path);        // one file; no wildcards; AccessDenied when read-only
-    DosErr rename(std::string_view from, std::string_view to);  // FileExists-like AccessDenied when `to` exists
-    DosErr mkdir(std::string_view path);
+    // One file; no wildcards (FileNotFound); AccessDenied when read-only or a directory;
+    // SharingViolation while this or another process has it open.
+    DosErr remove(std::string_view path);
+    // Within a drive (NotSameDevice across drives), files or directories, into another directory
+    // too; AccessDenied when `to` exists; SharingViolation while the file is open.
+    DosErr rename(std::string_view from, std::string_view to);
+    DosErr mkdir(std::string_view path);  // AccessDenied when the name exists
+    // AccessDenied when not empty; CurrentDirectory for the current directory of its drive.
     DosErr rmdir(std::string_view path);
     DosErr get_attributes(std::string_view path, std::uint8_t& out);
     DosErr set_attributes(std::string_view path, std::uint8_t attribute);
@@ -169,7 +175,9 @@ public:
     // none at the end, "*.*" matches every name). attr_mask: plain files always match; hidden,
     // system and directory entries only when their bit is in the mask; the volume label never.
     // "." and ".." are reported in directories other than the root when the mask has 10h.
-    // Results: None with st.current set; FileNotFound / PathNotFound / NoMoreFiles otherwise.
+    // Read-only is a file without write permission for its owner; hidden, system and the volume
+    // label are never set. Results: None with st.current set; NoMoreFiles when nothing matches,
+    // PathNotFound for a missing directory, FileNotFound for an invalid name.
     DosErr find_first(std::string_view pattern, std::uint8_t attr_mask, FindState& st);
     DosErr find_next(FindState& st);
 

@@ -31,6 +31,7 @@ RunOutcome run_program(Machine& m, const ProgramMain& main, const std::vector<st
     RunOutcome out;
     try {
         main(args);
+        m.rt().close_all();  // output still collected is written now, and may fail
         out.end = RunOutcome::End::Returned;
     } catch (const ProgramExit& e) {
         out.end = RunOutcome::End::ToDos;

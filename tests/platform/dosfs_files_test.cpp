@@ -1,0 +1,474 @@
+// DOS handles, find first/next, the name services and the error tables.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dosfs.h"
+#include "platform/dosfs_detail.h"
+#include "platform/testing/test_machine.h"
+
+using namespace platform;
+using namespace platform::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosFiles : public ::testing::Test {
+protected:
+    DosFiles() : tm(options()) {}
+    static TestMachine::Options options() {
+        TestMachine::Options o;
+        o.extra_drives = {'D'};
+        o.settings["DOS_DRIVE_FREE"] = "D=1000";
+        return o;
+    }
+    DosFs& fs() { return tm.machine().fs(); }
+    std::uint16_t make(std::string_view path, std::string_view bytes) {
+        const auto k = fs().create(path);
+        EXPECT_EQ(k.err, DosErr::None) << path;
+        EXPECT_EQ(fs().write(k.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size())).done, bytes.size());
+        return k.handle;
+    }
+    std::string read_all(std::uint16_t h) {
+        fs().seek(h, 0, 0);
+        std::string s(4096, '\0');
+        const auto t = fs().read(h, s.data(), 4096);
+        s.resize(t.done);
+        return s;
+    }
+    // Sets the modification time of a host file to a local date and time.
+    void stamp(const std::string& rel, int y, int mo, int d, int h, int mi, int s) {
+        std::tm t{};
+        t.tm_year = y - 1900;
+        t.tm_mon = mo - 1;
+        t.tm_mday = d;
+        t.tm_hour = h;
+        t.tm_min = mi;
+        t.tm_sec = s;
+        t.tm_isdst = -1;
+        const auto sys = std::chrono::system_clock::from_time_t(std::mktime(&t));
+        fs::last_write_time(tm.path(rel), std::chrono::file_clock::from_sys(sys));
+    }
+
+    TestMachine tm;
+};
+
+struct CountingFaults final : FaultHook {
+    FsOp fail_op = FsOp::Read;
+    DosErr fail_with = DosErr::None;
+    std::uint32_t limit = 0xFFFFFFFF;  // Write: at most this many bytes
+    int calls = 0;
+    DosErr before(FsOp op, const std::string&, std::uint32_t& count) override {
+        ++calls;
+        if (op == FsOp::Write && count > limit) count = limit;
+        return op == fail_op ? fail_with : DosErr::None;
+    }
+};
+
+}  // namespace
+
+TEST_F(DosFiles, HandlesStartAtFiveAndTwentyFiveCanBeOpenAtOnce) {
+    tm.write_file("DATA.100", "abc");
+    std::vector<std::uint16_t> hs;
+    for (int i = 0; i < 25; ++i) {
+        const auto o = fs().open("DATA.100", 0, 0);
+        ASSERT_EQ(o.err, DosErr::None) << i;
+        hs.push_back(o.handle);
+    }
+    EXPECT_EQ(hs.front(), 5);
+    for (auto h : hs) EXPECT_NE(h, 0);
+    EXPECT_EQ(hs.back(), 29);
+    EXPECT_EQ(fs().close(hs[3]), DosErr::None);
+    EXPECT_FALSE(fs().is_open(hs[3]));
+    EXPECT_EQ(fs().open("DATA.100", 0, 0).handle, hs[3]);  // the lowest free number again
+    EXPECT_EQ(fs().close(0), DosErr::InvalidHandle);
+    EXPECT_EQ(fs().close(4), DosErr::InvalidHandle);
+    fs().close_all();
+    EXPECT_FALSE(fs().is_open(hs[0]));
+    EXPECT_EQ(fs().read(hs[0], nullptr, 1).err, DosErr::InvalidHandle);
+}
+
+TEST_F(DosFiles, OpenCreateAndCreateNew) {
+    EXPECT_EQ(fs().open("MISSING.TXT", 0, 0).err, DosErr::FileNotFound);
+    EXPECT_EQ(fs().open("MISSING.TXT", 0, 0).handle, 0);
+    EXPECT_EQ(fs().open("X.TXT", 3, 0).err, DosErr::InvalidAccess);
+    EXPECT_EQ(fs().open("X.TXT", 0, 5).err, DosErr::InvalidAccess);
+    fs().close(make("OLD.TXT", "old content"));
+    // create truncates an existing file
+    auto k = fs().create("old.txt");
+    ASSERT_EQ(k.err, DosErr::None);
+    EXPECT_EQ(fs().size(k.handle).offset, 0);
+    fs().close(k.handle);
+    EXPECT_EQ(tm.read_file("OLD.TXT"), "");
+    // create_new refuses an existing file and leaves it alone
+    fs().close(make("KEEP.TXT", "keep"));
+    EXPECT_EQ(fs().create_new("KEEP.TXT").err, DosErr::FileExists);
+    EXPECT_EQ(tm.read_file("KEEP.TXT"), "keep");
+    k = fs().create_new("FRESH.TXT");
+    ASSERT_EQ(k.err, DosErr::None);
+    fs().close(k.handle);
+    EXPECT_TRUE(tm.exists("FRESH.TXT"));
+}
+
+TEST_F(DosFiles, ReadsAndWritesMoveThePointerAndEndShort) {
+    const auto h = make("DATA.TXT", "0123456789");
+    EXPECT_EQ(fs().seek(h, 0, 1).offset, 10);
+    EXPECT_EQ(fs().seek(h, 4, 0).offset, 4);
+    char buf[16] = {};
+    auto t = fs().read(h, buf, 4);
+    EXPECT_EQ(t.done, 4u);
+    EXPECT_EQ(std::string(buf, 4), "4567");
+    t = fs().read(h, buf, 16);  // the end: short, no error
+    EXPECT_EQ(t.done, 2u);
+    EXPECT_EQ(t.err, DosErr::None);
+    t = fs().read(h, buf, 16);
+    EXPECT_EQ(t.done, 0u);
+    EXPECT_EQ(t.err, DosErr::None);
+    EXPECT_EQ(fs().seek(h, -3, 2).offset, 7);
+    EXPECT_EQ(fs().size(h).offset, 10);
+    EXPECT_EQ(fs().seek(h, 0, 1).offset, 7);  // size() left the pointer
+    EXPECT_EQ(fs().seek(h, -8, 1).err, DosErr::InvalidFunction);
+    EXPECT_EQ(fs().seek(h, 0, 1).offset, 7);
+    EXPECT_EQ(fs().seek(h, 0, 3).err, DosErr::InvalidFunction);
+    // Offsets beyond 4 GB are kept.
+    EXPECT_EQ(fs().seek(h, 5'000'000'000LL, 0).offset, 5'000'000'000LL);
+    fs().close(h);
+}
+
+TEST_F(DosFiles, AZeroByteWriteSetsTheLengthToThePointer) {
+    const auto h = make("LEN.TXT", "0123456789");
+    fs().seek(h, 4, 0);
+    EXPECT_EQ(fs().write(h, nullptr, 0).err, DosErr::None);
+    EXPECT_EQ(fs().size(h).offset, 4);
+    fs().seek(h, 8, 0);
+    fs().write(h, nullptr, 0);
+    EXPECT_EQ(read_all(h), std::string("0123\0\0\0\0", 8));
+    fs().close(h);
+}
+
+TEST_F(DosFiles, AccessCodesLimitWhatAHandleMayDo) {
+    fs().close(make("A.TXT", "abc"));
+    const auto r = fs().open("A.TXT", 0, 0);
+    char c = 'x';
+    EXPECT_EQ(fs().write(r.handle, &c, 1).err, DosErr::AccessDenied);
+    const auto w = fs().open("A.TXT", 1, 0);
+    EXPECT_EQ(fs().read(w.handle, &c, 1).err, DosErr::AccessDenied);
+    EXPECT_EQ(fs().write(w.handle, "Z", 1).done, 1u);
+    EXPECT_EQ(fs().read(r.handle, &c, 1).done, 1u);
+    EXPECT_EQ(c, 'Z');
+    fs().close_all();
+}
+
+TEST_F(DosFiles, ADriveCapMakesWritesShortAndFreeSpaceShrink) {
+    EXPECT_EQ(fs().free_bytes('D'), 1000);
+    EXPECT_EQ(fs().free_bytes('Q'), -1);
+    auto k = fs().create("D:\\BIG.DAT");
+    ASSERT_EQ(k.err, DosErr::None);
+    std::string block(600, 'x');
+    auto t = fs().write(k.handle, block.data(), 600);
+    EXPECT_EQ(t.done, 600u);
+    EXPECT_EQ(fs().free_bytes('D'), 400);
+    t = fs().write(k.handle, block.data(), 600);
+    EXPECT_EQ(t.done, 400u);  // short, as on a full disk
+    EXPECT_EQ(t.err, DosErr::None);
+    t = fs().write(k.handle, block.data(), 600);
+    EXPECT_EQ(t.done, 0u);
+    EXPECT_EQ(t.err, DosErr::None);
+    EXPECT_EQ(fs().free_bytes('D'), 0);
+    // Overwriting inside the file adds nothing and is not cut.
+    fs().seek(k.handle, 0, 0);
+    EXPECT_EQ(fs().write(k.handle, block.data(), 600).done, 600u);
+    // Cutting the file gives the space back; so does deleting it.
+    fs().seek(k.handle, 200, 0);
+    fs().write(k.handle, nullptr, 0);
+    EXPECT_EQ(fs().free_bytes('D'), 800);
+    fs().close(k.handle);
+    EXPECT_EQ(fs().remove("D:\\BIG.DAT"), DosErr::None);
+    EXPECT_EQ(fs().free_bytes('D'), 1000);
+    EXPECT_GT(fs().free_bytes('C'), 1000);  // C has no cap
+}
+
+TEST_F(DosFiles, TheFaultHookInjectsErrorsAndShortWritesAndTheIdleHookSeesEveryCall) {
+    CountingFaults faults;
+    int idles = 0;
+    fs().set_fault_hook(&faults);
+    fs().set_idle_hook([&] { ++idles; });
+    const auto h = make("F.TXT", "abcdef");
+    fs().seek(h, 0, 0);
+    faults.fail_with = DosErr::ReadFault;
+    char buf[8];
+    auto t = fs().read(h, buf, 8);
+    EXPECT_EQ(t.err, DosErr::ReadFault);
+    EXPECT_EQ(t.done, 0u);
+    faults.fail_op = FsOp::Open;
+    faults.fail_with = DosErr::DriveNotReady;
+    EXPECT_EQ(fs().open("F.TXT", 0, 0).err, DosErr::DriveNotReady);
+    faults.fail_with = DosErr::None;
+    faults.limit = 3;  // a full disk
+    t = fs().write(h, "0123456789", 10);
+    EXPECT_EQ(t.done, 3u);
+    EXPECT_EQ(t.err, DosErr::None);
+    EXPECT_EQ(faults.calls, 6);  // create, write, seek, read, open, write
+    EXPECT_EQ(idles, 4);         // the two failed calls never reached the host
+    fs().close(h);
+    fs().set_fault_hook(nullptr);
+}
+
+TEST_F(DosFiles, StampsArePackedInLocalTime) {
+    tm.write_file("S.TXT", "x");
+    stamp("S.TXT", 1995, 3, 2, 13, 45, 31);
+    const auto o = fs().open("S.TXT", 2, 0);
+    DosStamp s;
+    ASSERT_EQ(fs().get_stamp(o.handle, s), DosErr::None);
+    EXPECT_EQ(s.time >> 11, 13);
+    EXPECT_EQ((s.time >> 5) & 63, 45);
+    EXPECT_EQ((s.time & 31) * 2, 30);
+    EXPECT_EQ(s.date >> 9, 15);
+    EXPECT_EQ((s.date >> 5) & 15, 3);
+    EXPECT_EQ(s.date & 31, 2);
+    const DosStamp other{static_cast<std::uint16_t>((8 << 11) | (30 << 5) | 5),
+                         static_cast<std::uint16_t>((20 << 9) | (12 << 5) | 24)};
+    EXPECT_EQ(fs().set_stamp(o.handle, other), DosErr::None);
+    ASSERT_EQ(fs().get_stamp(o.handle, s), DosErr::None);
+    EXPECT_EQ(s.time, other.time);
+    EXPECT_EQ(s.date, other.date);
+    fs().close(o.handle);
+    EXPECT_EQ(dos_stamp_of(0).date, (1 << 5) | 1);  // before 1980: 1 January 1980
+}
+
+TEST_F(DosFiles, FindReportsAttributesSizesAndStamps) {
+    tm.write_file("ARCHIV/NAME.100", std::string(250, 'r'));
+    tm.write_file("ARCHIV/NAME.IDX", "index");
+    fs::create_directory(tm.path("ARCHIV/NAME.I01"));
+    fs::create_directory(tm.path("ARCHIV/name.i02"));
+    tm.write_file("ARCHIV/SUCHD001.SUC", "1");
+    tm.write_file("ARCHIV/SUCHD002.SUC", "2");
+    tm.write_file("ARCHIV/RO.TXT", "ro");
+    fs::permissions(tm.path("ARCHIV/RO.TXT"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    stamp("ARCHIV/NAME.100", 1995, 3, 2, 13, 45, 31);
+
+    auto all = [&](std::string_view pattern, std::uint8_t mask) {
+        std::map<std::string, FindEntry> out;
+        FindState st;
+        for (DosErr e = fs().find_first(pattern, mask, st); e == DosErr::None; e = fs().find_next(st))
+            out[st.current.name] = st.current;
+        return out;
+    };
+    // Counting sub-directories as the index directory test does: attribute exactly 10h, no ".".
+    int subdirs = 0;
+    for (const auto& [name, e] : all("C:\\ARCHIV\\NAME.I*", 0x10))
+        if (e.attr == 0x10 && name[0] != '.') ++subdirs;
+    EXPECT_EQ(subdirs, 2);
+    EXPECT_EQ(all("C:\\ARCHIV\\NAME.I*", 0x27).size(), 1u);  // only the file NAME.IDX
+    EXPECT_EQ(all("C:\\ARCHIV\\*.SUC", 0x27).size(), 2u);
+    const auto files = all("C:\\ARCHIV\\*.*", 0x27);
+    EXPECT_EQ(files.size(), 5u);
+    const auto dirs = all("C:\\ARCHIV\\*.*", 0x10);
+    EXPECT_EQ(dirs.size(), 9u);  // with ".", ".." and the two directories
+    ASSERT_TRUE(dirs.count(".") && dirs.count("..") && dirs.count("NAME.I02"));
+    EXPECT_EQ(dirs.at(".").attr, 0x10);
+    EXPECT_EQ(dirs.at("NAME.I02").attr, 0x10);
+    EXPECT_EQ(dirs.at("NAME.I02").size, 0u);
+    const FindEntry& data = files.at("NAME.100");
+    EXPECT_EQ(data.attr, 0x20);
+    EXPECT_EQ(data.size, 250u);
+    EXPECT_EQ(data.stamp.time, (13 << 11) | (45 << 5) | 15);
+    EXPECT_EQ(data.stamp.date, (15 << 9) | (3 << 5) | 2);
+    EXPECT_EQ(files.at("RO.TXT").attr, 0x21);
+
+    FindState st;
+    EXPECT_EQ(fs().find_first("C:\\ARCHIV\\*.XYZ", 0x27, st), DosErr::NoMoreFiles);
+    EXPECT_EQ(fs().find_first("C:\\NODIR\\*.*", 0x27, st), DosErr::PathNotFound);
+    EXPECT_EQ(fs().find_next(st), DosErr::NoMoreFiles);
+    // A search in progress survives other calls, including another search.
+    ASSERT_EQ(fs().find_first("C:\\ARCHIV\\*.SUC", 0, st), DosErr::None);
+    FindState other;
+    fs().find_first("C:\\*.*", 0x10, other);
+    fs().close(make("C:\\ARCHIV\\SUCHD003.SUC", "3"));
+    EXPECT_EQ(fs().find_next(st), DosErr::None);
+    EXPECT_EQ(fs().find_next(st), DosErr::NoMoreFiles);
+}
+
+TEST_F(DosFiles, FilesOverFourGigabytesReportTheLargestSize) {
+    {
+        std::ofstream f(tm.path("HUGE.DAT"));
+    }
+    std::error_code ec;
+    fs::resize_file(tm.path("HUGE.DAT"), 5'000'000'000ULL, ec);
+    if (ec) GTEST_SKIP() << "no sparse files here";
+    FindState st;
+    ASSERT_EQ(fs().find_first("HUGE.DAT", 0, st), DosErr::None);
+    EXPECT_EQ(st.current.size, 0xFFFFFFFFu);
+    const auto o = fs().open("HUGE.DAT", 0, 0);
+    EXPECT_EQ(fs().size(o.handle).offset, 5'000'000'000LL);
+    fs().close(o.handle);
+}
+
+TEST_F(DosFiles, DeleteRenameAndDirectories) {
+    fs().close(make("A.TXT", "a"));
+    fs().close(make("B.TXT", "b"));
+    tm.write_file("RO.TXT", "ro");
+    fs::permissions(tm.path("RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(fs().remove("RO.TXT"), DosErr::AccessDenied);
+    EXPECT_TRUE(tm.exists("RO.TXT"));
+    EXPECT_EQ(fs().remove("NONE.TXT"), DosErr::FileNotFound);
+    EXPECT_EQ(fs().remove("*.TXT"), DosErr::FileNotFound);
+    EXPECT_TRUE(tm.exists("A.TXT"));
+    // An open file is not deleted.
+    const auto o = fs().open("A.TXT", 0, 4);
+    EXPECT_EQ(fs().remove("A.TXT"), DosErr::SharingViolation);
+    fs().close(o.handle);
+
+    EXPECT_EQ(fs().rename("A.TXT", "B.TXT"), DosErr::AccessDenied);
+    EXPECT_EQ(fs().rename("A.TXT", "D:\\A.TXT"), DosErr::NotSameDevice);
+    EXPECT_EQ(fs().rename("NONE.TXT", "N.TXT"), DosErr::FileNotFound);
+    EXPECT_EQ(fs().rename("A.TXT", "c.txt"), DosErr::None);
+    EXPECT_TRUE(tm.exists("C.TXT"));
+    EXPECT_FALSE(tm.exists("A.TXT"));
+    EXPECT_EQ(fs().mkdir("SUB"), DosErr::None);
+    EXPECT_EQ(fs().mkdir("SUB"), DosErr::AccessDenied);
+    EXPECT_EQ(fs().mkdir("NODIR\\SUB"), DosErr::PathNotFound);
+    EXPECT_EQ(fs().rename("C.TXT", "SUB\\MOVED.TXT"), DosErr::None);
+    EXPECT_EQ(tm.read_file("SUB/MOVED.TXT"), "a");
+    EXPECT_EQ(fs().remove("SUB\\MOVED.TXT"), DosErr::None);
+    EXPECT_EQ(tm.read_file("B.TXT"), "b");
+
+    ASSERT_EQ(fs().mkdir("SUB\\DEEP"), DosErr::None);
+    EXPECT_EQ(fs().rmdir("SUB"), DosErr::AccessDenied);  // not empty
+    EXPECT_EQ(fs().chdir("SUB\\DEEP"), DosErr::None);
+    EXPECT_EQ(fs().rmdir("C:\\SUB\\DEEP"), DosErr::CurrentDirectory);
+    EXPECT_EQ(fs().chdir("\\"), DosErr::None);
+    EXPECT_EQ(fs().rmdir("SUB\\DEEP"), DosErr::None);
+    EXPECT_EQ(fs().rmdir("SUB"), DosErr::None);
+    EXPECT_EQ(fs().rmdir("SUB"), DosErr::PathNotFound);
+    EXPECT_EQ(fs().rmdir("B.TXT"), DosErr::PathNotFound);
+}
+
+TEST_F(DosFiles, AttributesShowAndSetReadOnly) {
+    fs().close(make("A.TXT", "a"));
+    fs::create_directory(tm.path("DIR"));
+    std::uint8_t a = 0;
+    EXPECT_EQ(fs().get_attributes("A.TXT", a), DosErr::None);
+    EXPECT_EQ(a, 0x20);
+    EXPECT_EQ(fs().get_attributes("DIR", a), DosErr::None);
+    EXPECT_EQ(a, 0x10);
+    EXPECT_EQ(fs().get_attributes("NONE.TXT", a), DosErr::FileNotFound);
+    EXPECT_EQ(fs().set_attributes("A.TXT", attr::ReadOnly | attr::Archive), DosErr::None);
+    fs().get_attributes("A.TXT", a);
+    EXPECT_EQ(a, 0x21);
+    EXPECT_EQ(fs().open("A.TXT", 2, 0).err, DosErr::AccessDenied);
+    EXPECT_EQ(fs().create("A.TXT").err, DosErr::AccessDenied);
+    EXPECT_EQ(fs().open("A.TXT", 0, 0).err, DosErr::None);
+    fs().close_all();
+    EXPECT_EQ(fs().set_attributes("A.TXT", attr::Directory), DosErr::AccessDenied);
+    EXPECT_EQ(fs().set_attributes("A.TXT", 0), DosErr::None);
+    fs().get_attributes("A.TXT", a);
+    EXPECT_EQ(a, 0x20);
+    // A file created read-only keeps its content writable until it is closed.
+    const auto k = fs().create("R.TXT", attr::ReadOnly);
+    EXPECT_EQ(fs().write(k.handle, "x", 1).done, 1u);
+    fs().close(k.handle);
+    fs().get_attributes("R.TXT", a);
+    EXPECT_EQ(a, 0x21);
+}
+
+TEST_F(DosFiles, SameFileTestsUseTheFileIdentity) {
+    fs().close(make("A.TXT", "a"));
+    const auto o = fs().open("a.txt", 0, 0);
+    EXPECT_EQ(fs().file_id(o.handle), fs().file_id(std::string_view("C:\\A.TXT")));
+    EXPECT_FALSE(fs().file_id(std::string_view("NONE.TXT")).has_value());
+    fs().close(o.handle);
+}
+
+TEST_F(DosFiles, SharingRulesWithinOneProcess) {
+    fs().close(make("S.TXT", "s"));
+    struct Case {
+        int a1, s1, a2, s2;
+        bool ok;
+    } cases[] = {
+        {2, 0, 2, 0, true},   // compatibility opens of one file never conflict (compaction)
+        {0, 0, 0, 4, true},   // read-only compatibility + reader denying nothing
+        {2, 0, 0, 4, false},  // compatibility with write access denies all to other modes
+        {0, 2, 0, 2, true},   // two readers denying write
+        {0, 2, 2, 4, false},  // deny write refuses a writer
+        {2, 4, 0, 2, false},  // a reader denying write while a writer is open
+        {2, 4, 2, 4, true},
+        {0, 1, 0, 4, false},  // deny all
+        {1, 3, 1, 4, true},   // deny read, other writer denying nothing
+        {1, 3, 0, 4, false},
+    };
+    for (const auto& c : cases) {
+        const auto first = fs().open("S.TXT", c.a1, c.s1);
+        ASSERT_EQ(first.err, DosErr::None);
+        const auto second = fs().open("S.TXT", c.a2, c.s2);
+        EXPECT_EQ(second.err == DosErr::None, c.ok) << c.a1 << c.s1 << " then " << c.a2 << c.s2;
+        if (!c.ok) {
+            EXPECT_EQ(second.err, DosErr::SharingViolation);
+        }
+        fs().close_all();
+    }
+}
+
+TEST(DosErrors, HostErrorsMapToDosCodes) {
+    using dosfs_detail::dos_error_of_errno;
+    struct Case {
+        int e;
+        FsOp op;
+        DosErr want;
+    } cases[] = {
+        {ENOENT, FsOp::Open, DosErr::FileNotFound},     {ENOENT, FsOp::MakeDir, DosErr::PathNotFound},
+        {ENOTDIR, FsOp::Open, DosErr::PathNotFound},    {ENAMETOOLONG, FsOp::Open, DosErr::PathNotFound},
+        {ELOOP, FsOp::Open, DosErr::PathNotFound},      {EACCES, FsOp::Open, DosErr::AccessDenied},
+        {EPERM, FsOp::Remove, DosErr::AccessDenied},    {EISDIR, FsOp::Open, DosErr::AccessDenied},
+        {ENOTEMPTY, FsOp::RemoveDir, DosErr::AccessDenied}, {EEXIST, FsOp::Create, DosErr::FileExists},
+        {EEXIST, FsOp::MakeDir, DosErr::AccessDenied},  {EROFS, FsOp::Create, DosErr::WriteProtected},
+        {ENOSPC, FsOp::Create, DosErr::DiskFull},       {EDQUOT, FsOp::MakeDir, DosErr::DiskFull},
+        {EMFILE, FsOp::Open, DosErr::TooManyOpenFiles}, {ENFILE, FsOp::Create, DosErr::TooManyOpenFiles},
+        {EIO, FsOp::Read, DosErr::ReadFault},           {EIO, FsOp::Write, DosErr::WriteFault},
+        {EAGAIN, FsOp::Open, DosErr::SharingViolation}, {EWOULDBLOCK, FsOp::Open, DosErr::SharingViolation},
+        {EBADF, FsOp::Read, DosErr::InvalidHandle},     {EXDEV, FsOp::Rename, DosErr::NotSameDevice},
+        {ENOMEDIUM, FsOp::Open, DosErr::DriveNotReady}, {ENXIO, FsOp::Open, DosErr::DriveNotReady},
+        {ESTALE, FsOp::Read, DosErr::DriveNotReady},    {ENOMEM, FsOp::Open, DosErr::InsufficientMemory},
+        {EINVAL, FsOp::Seek, DosErr::InvalidFunction},  {EPROTO, FsOp::Read, DosErr::GeneralFailure},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos_error_of_errno(c.e, c.op), c.want) << c.e;
+}
+
+TEST(DosErrors, DosCodesMapToRunTimeErrorNumbers) {
+    struct Case {
+        DosErr e;
+        int number;
+    } cases[] = {
+        {DosErr::None, 0},
+        {DosErr::InvalidFunction, 5},
+        {DosErr::FileNotFound, 53},
+        {DosErr::PathNotFound, 76},
+        {DosErr::TooManyOpenFiles, 67},
+        {DosErr::AccessDenied, 75},
+        {DosErr::InvalidHandle, 52},
+        {DosErr::InsufficientMemory, 7},
+        {DosErr::InvalidAccess, 75},
+        {DosErr::InvalidDrive, 76},
+        {DosErr::CurrentDirectory, 75},
+        {DosErr::NotSameDevice, 75},
+        {DosErr::NoMoreFiles, 53},
+        {DosErr::WriteProtected, 70},
+        {DosErr::DriveNotReady, 71},
+        {DosErr::WriteFault, 57},
+        {DosErr::ReadFault, 57},
+        {DosErr::GeneralFailure, 72},
+        {DosErr::SharingViolation, 70},
+        {DosErr::LockViolation, 70},
+        {DosErr::DiskFull, 61},
+        {DosErr::FileExists, 58},
+        {DosErr::CannotMake, 75},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runtime_error_of(c.e), c.number) << code(c.e);
+    EXPECT_EQ(runtime_error_text(53), "File not found");
+    EXPECT_EQ(runtime_error_text(75), "Path/File access error");
+}
