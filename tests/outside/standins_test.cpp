@@ -16,10 +16,6 @@ using RunEnd = RunOutcome::End;
 
 namespace {
 
-bool files_work(TestMachine& tm) { return tm.machine().fs().drive_mapped('C'); }
-#define NEEDS_FILES(tm) \
-    if (!files_work(tm)) GTEST_SKIP() << "needs the DOS file layer"
-
 void remove_program(TestMachine& tm, const std::string& name) {
     auto& p = tm.host().programs;
     p.erase(std::remove(p.begin(), p.end(), name), p.end());
@@ -96,7 +92,6 @@ TEST(Zobl, TheMessageNamesTheMissingProgram) {
 
 TEST(Zobl, ConsumesTheReturnTokenAndCreatesTheLaunchTokenBeforeTheStart) {
     TestMachine tm;
-    NEEDS_FILES(tm);
     tm.write_file("PELLUM.QZ1", "");
     tm.keys(char_key('1'));
     const RunOutcome out = tm.run(outside::zobl::main);
@@ -109,7 +104,6 @@ TEST(Zobl, ConsumesTheReturnTokenAndCreatesTheLaunchTokenBeforeTheStart) {
 
 TEST(Zobl, NoLaunchTokenIsLeftForAProgramThatIsMissing) {
     TestMachine tm;
-    NEEDS_FILES(tm);
     remove_program(tm, "zelb");
     tm.keys(char_key('2'), char_key('0'));
     EXPECT_EQ(tm.run(outside::zobl::main).end, RunEnd::ToDos);
@@ -142,7 +136,6 @@ TEST(Mirk, KeysWithoutAnEnterAreNotACommand) {
 
 TEST(Mirk, OffersTheExtraProgramsAndTheirEndEntryLeadsBack) {
     TestMachine tm;
-    NEEDS_FILES(tm);
     tm.write_file("mehrmen.QZ1", mehrmen_file({{"Menu", "mirk.exe"},
                                                {"Tableur", "calc.exe"},
                                                {"Test", "tesk.exe"},
@@ -197,7 +190,6 @@ TEST(OneLineStandIns, NameTheProgramWaitForAKeyAndReturnToTheLauncher) {
 
 TEST(OneLineStandIns, TheReturnTokenIsCreatedForTheLauncher) {
     TestMachine tm;
-    NEEDS_FILES(tm);
     tm.write_file("QUARN.QZ1", "");
     tm.keys(keys::Enter);
     EXPECT_EQ(tm.run(outside::tesk::main).end, RunEnd::Chain);

@@ -74,7 +74,6 @@ TEST(Handover, TheNextProgramStartsOnTheScreenAndTypedKeysTheLastOneLeft) {
 
 TEST(Handover, EachDrivesCurrentDirectorySurvives) {
     TestMachine first({.extra_drives = {'D'}});
-    if (!first.machine().fs().drive_mapped('C')) GTEST_SKIP() << "needs the DOS file layer";
     ASSERT_EQ(first.machine().fs().mkdir("C:\\ARCHIV"), DosErr::None);
     ASSERT_EQ(first.machine().fs().mkdir("D:\\DATA"), DosErr::None);
     ASSERT_EQ(first.machine().fs().chdir("C:\\ARCHIV"), DosErr::None);
