@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Keys sent by tmux reach the terminal decoder as the BIOS codes the programs test.
+# Keys sent by tmux reach the terminal decoder as the BIOS codes the programs test; then a chain
+# start carries the screen, the typed-ahead keys and the current directory to the next program.
 #   keys.sh KEYECHO_PROGRAM
 # tmux can send all of these: F1-F12 with S-, C- and M-, the arrows, Home, End, PPage, NPage
 # with C-, BTab, Escape, Enter, BSpace, C-letters, M-letters and typed UTF-8 text.
@@ -9,8 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
 
-e2e_start 100 30 sh -c "'$keyecho'; echo \"exit code \$?\"; sleep 600"
-e2e_wait "keyecho ready"
+mkdir "$E2E_DIR/C"
+e2e_start 100 30 sh -c "cd '$E2E_DIR/C' && '$keyecho'; echo \"exit code \$?\"; sleep 600"
+e2e_wait "keyecho ready in C:\\, keys waiting 0"
 
 check() {  # check "KEY WORD" send-keys arguments...
   local want=$1
@@ -45,6 +47,15 @@ check 0084 -l "ä"
 check 00E1 -l "ß"
 check 0015 -l "§"
 check 0082 -l "é"
+
+# The chain start: the next program starts in C:\SUB on the screen the last one left, with the
+# two keys typed ahead.
+e2e_keys c
+e2e_wait "keyecho ready in C:\\SUB, keys waiting 2"
+e2e_wait "key 2D78"
+e2e_wait "key 1579"
+e2e_wait "key 0082"  # the last program's lines are still there
+[ -d "$E2E_DIR/C/SUB" ] || e2e_fail "no folder SUB"
 e2e_keys q
 e2e_wait "exit code 0"
 echo "keys in a real terminal: ok"
