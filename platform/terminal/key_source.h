@@ -22,7 +22,9 @@ class TerminalPresenter;
 class PollThrottle {
 public:
     static constexpr int kRun = 200;              // empty looks before waiting starts
-    static constexpr double kQuick = 0.001;       // at most this long between two looks of a run
+    // At most this long between the end of one look and the start of the next within a run:
+    // a polling loop takes a microsecond or two, any real work between looks takes longer.
+    static constexpr double kQuick = 20e-6;
     static constexpr double kWait = 0.002;        // how long each further empty look may wait
 
     // An empty look begins at `now`; returns how long it may wait for input.

@@ -82,6 +82,9 @@ std::shared_ptr<Session> Session::open(std::string& why) {
     intrflush(stdscr, FALSE);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
+    // The previous program of a chain may have left the cursor in any state: start from a known
+    // one, so that the first screen sets the cursor it needs.
+    curs_set(0);
     if (has_colors() && start_color() == OK) s->colours_ = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
 
     if (g_resize_pipe[0] < 0 && ::pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0)

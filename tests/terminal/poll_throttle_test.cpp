@@ -31,8 +31,9 @@ TEST(PollThrottle, ATightPollingLoopWaitsAfterTwoHundredEmptyLooks) {
 TEST(PollThrottle, AJobThatWorksBetweenLooksIsNeverSlowed) {
     PollThrottle t;
     double now = 0.0;
-    // a look every 2 ms of work
+    // a look every 2 ms, or every 100 microseconds, of work
     for (double w : looks(t, 1000, now, 0.002)) EXPECT_EQ(w, 0.0);
+    for (double w : looks(t, 1000, now, 100e-6)) EXPECT_EQ(w, 0.0);
     // a look after each record, with a file operation between them
     for (int i = 0; i < 1000; ++i) {
         EXPECT_EQ(looks(t, 1, now, 1e-6)[0], 0.0);
