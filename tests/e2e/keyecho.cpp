@@ -1,5 +1,6 @@
 // Shows the BIOS key word of every key it gets, one per line ("key 3F00"), so that a script can
-// check what the terminal decoder makes of keys sent to a real terminal; "q" ends it. "c" makes
+// check what the terminal decoder makes of keys sent to a real terminal; "q" ends it, "e" ends it
+// with a run-time error (it opens a file that is not there). "c" makes
 // the directory SUB, changes to it, types "xy" into the keyboard buffer and chain-starts
 // KEYECHO.EXE, whose start line tells the directory and the keys that were waiting.
 #include <cstdio>
@@ -21,6 +22,7 @@ void keyecho(const std::vector<std::string>&) {
         std::snprintf(line, sizeof line, "key %04X", k.word());
         con.print(line);
         if (k.ascii == 'q') platform::end_to_dos(0);
+        if (k.ascii == 'e') m.rt().open_input(1, "MISSING.TXT");
         if (k.ascii == 'c') {
             m.fs().mkdir("SUB");
             m.fs().chdir("SUB");

@@ -56,6 +56,9 @@ e2e_wait "key 2D78"
 e2e_wait "key 1579"
 e2e_wait "key 0082"  # the last program's lines are still there
 [ -d "$E2E_DIR/C/SUB" ] || e2e_fail "no folder SUB"
-e2e_keys q
-e2e_wait "exit code 0"
+
+# A run-time error that no trap takes: the terminal is given back, the message stays readable.
+e2e_keys e
+e2e_wait "exit code 1"
+e2e_wait "Run-time error 53"
 echo "keys in a real terminal: ok"
