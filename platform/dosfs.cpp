@@ -306,7 +306,11 @@ struct DosFs::Impl {
         hd->drive = w.drive;
         hd->host = w.host;
         hd->id = id_of(st);
-        if (const DosErr e = shares.acquire(hd->id, hd->host, {access, share}, h); e != DosErr::None) {
+        // The lock descriptor is opened on the very file the handle has, even if its name
+        // changed meanwhile.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const std::string& lock_path = ::access(self.c_str(), F_OK) == 0 ? self : hd->host;
+        if (const DosErr e = shares.acquire(hd->id, lock_path, {access, share}, h); e != DosErr::None) {
             ::close(fd);
             return {0, e};
         }

@@ -330,7 +330,18 @@ void Runtime::open_append(int ch, std::string_view path, Share s) {
         Channels::check_name(path);
         const std::uint16_t h = ch_->open_file(path, {1}, dos_share(s), true);
         ch_->check_not_open_elsewhere(h);
-        const DosFs::Position p = m_.fs().seek(h, 0, 2);
+        DosFs::Position p = m_.fs().seek(h, 0, 2);
+        if (p.err == DosErr::None && p.offset > 0) {
+            // A text file that ends with byte 26 is continued in its place, so that what is
+            // appended is not lost behind the end mark.
+            char last = 0;
+            const DosFs::Opened r = m_.fs().open(path, 0, 0);
+            if (r.err == DosErr::None) {
+                m_.fs().seek(r.handle, p.offset - 1, 0);
+                if (m_.fs().read(r.handle, &last, 1).done == 1 && last == 26) p = m_.fs().seek(h, -1, 2);
+                m_.fs().close(r.handle);
+            }
+        }
         if (p.err != DosErr::None) {
             m_.fs().close(h);
             raise_dos(p.err);

@@ -2,8 +2,15 @@
 // error numbers they raise under a trap and without one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/testing/test_machine.h"
 
@@ -95,6 +102,11 @@ TEST_F(Channels, SequentialOutputAppendAndInput) {
     rt().open_append(1, "OUT.TXT");
     rt().print(1, "dritte");
     rt().close(1);
+    tm.write_file("Z.TXT", std::string("a\r\n") + '\x1A');
+    rt().open_append(1, "Z.TXT");  // continues in the place of the end mark
+    rt().print(1, "b");
+    rt().close(1);
+    EXPECT_EQ(tm.read_file("Z.TXT"), "a\r\nb\r\n");
     rt().open_append(2, "NEW.TXT");  // APPEND creates
     rt().write_bytes(2, "x");
     rt().close(2);
@@ -269,4 +281,40 @@ TEST(ChannelsOnAFullDisk, AShortWriteIsDiskFull) {
     rt.close(2);  // the collected line cannot be written
     EXPECT_FALSE(rt.is_open(2));
     EXPECT_EQ(seen, (std::vector<int>{61, 61}));
+}
+
+TEST_F(Channels, LprintSendsLinesToTheFirstPrinter) {
+    rt().lprint("erste Zeile");
+    rt().lprint("ohne Ende", false);
+    rt().lprint_end();
+    std::ifstream f(tm.folder('C').parent_path() / "LPT1.out", std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed, "erste Zeile\r\nohne Ende");
+}
+
+TEST(ChannelsOnASerialPort, WritesGoOutAndWhatArrivesIsRead) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    TestMachine::Options o;
+    o.settings["DOS_COM2"] = ::ptsname(master);
+    TestMachine tm(o);
+    Runtime& rt = tm.machine().rt();
+    rt.open_com(1, "COM2:9600,N,8,2");
+    ASSERT_TRUE(rt.is_open(1));
+    rt.print(1, "12A45");
+    char buf[16] = {};
+    pollfd p{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(master, buf, sizeof buf))), "12A45\r\n");
+    EXPECT_TRUE(rt.eof(1));
+    ASSERT_EQ(::write(master, "OK\r", 3), 3);
+    for (int i = 0; i < 200 && rt.lof(1) < 3; ++i) ::usleep(5000);
+    EXPECT_EQ(rt.loc(1), 3);
+    EXPECT_EQ(rt.input_chars(1, 2), "OK");
+    EXPECT_EQ(rt.input_chars(1, 10), "\r");
+    EXPECT_EQ(rt.input_chars(1, 10), "");
+    rt.close(1);
+    ::close(master);
 }

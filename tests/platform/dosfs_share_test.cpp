@@ -134,6 +134,9 @@ TEST_F(ShareAcrossProcesses, DenyWriteRefusesWritersWhileHeldAndTheLockGoesWithT
     EXPECT_EQ(here(kRead, kDenyWrite), kOk);
     EXPECT_EQ(here(kRead, kDenyAll), kShared);
     EXPECT_EQ(fs().remove("DATA.100"), kShared);  // open elsewhere: not deleted
+    EXPECT_EQ(fs().create("DATA.100").err, kShared);  // nor emptied
+    EXPECT_EQ(fs().rename("DATA.100", "OTHER.100"), kShared);
+    EXPECT_EQ(tm.read_file("DATA.100"), "records");
     peer->close(h);
     EXPECT_EQ(here(kBoth, kCompat), kOk);
     EXPECT_EQ(here(kBoth, kDenyAll), kOk);
