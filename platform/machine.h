@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -82,6 +85,17 @@ public:
     // ago. Called from key polls, sleeps and file operations, so long work shows progress.
     void present(bool now = false);
 
+    // Program-wide state of a library that programs link (the window stack, a directory search
+    // in progress): one object of each type, made on first use. Every run starts without any:
+    // run_program drops them before and after the program.
+    template <class T>
+    T& run_state() {
+        auto& slot = run_state_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+    void drop_run_state() { run_state_.clear(); }
+
 private:
     class PresentingClock;
 
@@ -102,6 +116,7 @@ private:
     std::unique_ptr<Printer> printers_[3];
     std::unique_ptr<Runtime> runtime_;
     double last_present_ = -1.0;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
 };
 
 // The machine of the running program.

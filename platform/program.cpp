@@ -28,6 +28,7 @@ namespace platform {
 
 RunOutcome run_program(Machine& m, const ProgramMain& main, const std::vector<std::string>& args) {
     MachineScope scope(m);
+    m.drop_run_state();
     RunOutcome out;
     try {
         main(args);
@@ -54,6 +55,7 @@ RunOutcome run_program(Machine& m, const ProgramMain& main, const std::vector<st
     }
     m.rt().close_all();
     m.fs().close_all();
+    m.drop_run_state();
     return out;
 }
 
