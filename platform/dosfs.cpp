@@ -641,6 +641,23 @@ DosFs::Position DosFs::size(std::uint16_t handle) {
     return {st.st_size, DosErr::None};
 }
 
+DosErr DosFs::lock_region(std::uint16_t handle, std::uint32_t offset, std::uint32_t length, bool lock,
+                          bool wait) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return DosErr::InvalidHandle;
+    impl_->tick();
+    struct flock fl {};
+    fl.l_type = lock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    for (;;) {
+        if (::fcntl(hd->fd, wait && lock ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return DosErr::None;
+        if (errno == EINTR) continue;
+        return (errno == EAGAIN || errno == EACCES) ? DosErr::LockViolation : DosErr::AccessDenied;
+    }
+}
+
 DosErr DosFs::get_stamp(std::uint16_t handle, DosStamp& out) {
     Impl::Handle* hd = impl_->handle(handle);
     if (!hd) return DosErr::InvalidHandle;

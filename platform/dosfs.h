@@ -154,6 +154,12 @@ public:
     // below 0 gives InvalidFunction and leaves the pointer.
     Position seek(std::uint16_t handle, std::int64_t distance, int whence);
     Position size(std::uint16_t handle);  // the pointer stays where it is
+    // INT 21h 5Ch: locks (lock = true) or unlocks `length` bytes of the handle's file from
+    // `offset` against every other handle, of this process or another. LockViolation when
+    // another handle holds any of them, unless `wait` is true: then it waits until they are
+    // free (for short operations that must not interleave). Closing the handle drops its locks.
+    DosErr lock_region(std::uint16_t handle, std::uint32_t offset, std::uint32_t length, bool lock,
+                       bool wait = false);
     DosErr get_stamp(std::uint16_t handle, DosStamp& out);
     DosErr set_stamp(std::uint16_t handle, DosStamp stamp);
 

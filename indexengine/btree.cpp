@@ -1,0 +1,256 @@
+// Search and insert: the descent every operation starts with, find, first and last, stepping
+// along the slot's cursor path, and insertion with node splits up to a new root.
+#include "indexengine/engine.h"
+
+namespace indexengine {
+
+void IndexEngine::fill_search_key(std::string_view key, std::uint32_t recno, int K) {
+    const std::size_t n = std::min<std::size_t>(key.size(), static_cast<std::size_t>(K));
+    std::memcpy(skey_.data(), key.data(), n);
+    std::memset(skey_.data() + n, 0, static_cast<std::size_t>(K) - n);
+    put32be(skey_.data() + K, recno);
+}
+
+IndexEngine::Found IndexEngine::entry_at(int slot, int offset) {
+    const NodeView nv = view(A(), slot);
+    const std::uint8_t* e = A() + offset;
+    return Found{get32be(e + 4 + nv.K), std::string(reinterpret_cast<const char*>(e + 4), nv.K)};
+}
+
+bool IndexEngine::BTDESCEND(int slot, int extra, int& offset) {
+    if (!slot_open(slot)) return false;
+    return descend(slot, extra, offset, false);
+}
+
+// allow_dup: treat the index as one with duplicates for this descent (the second delete of an
+// inner node's pair), without touching the header's flag.
+bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup) {
+    Slot& s = slots_[slot];
+    const HeadView h = s.hv();
+    const NodeView nv = view(A(), slot);
+    const int E = nv.esize();
+    const bool dup = allow_dup || h.duplicates();
+    const std::size_t len = static_cast<std::size_t>(nv.K + extra);
+    too_deep_ = false;
+    std::uint32_t pos = h.root();
+    int remembered = -1;
+    for (int d = 0;; ++d) {
+        if (d >= kMaxDepth) {
+            too_deep_ = true;
+            offset = 0;
+            return false;
+        }
+        s.depth = d;
+        s.pos[d] = pos;
+        IXBLKREAD(A(), pos, slot);
+        int i = 0;
+        int cmp = 1;
+        while (i < nv.N && nv.recno(i) != 0) {
+            cmp = std::memcmp(nv.key(i), skey_.data(), len);
+            if (cmp >= 0) break;
+            ++i;
+        }
+        s.idx[d] = i;
+        if (i < nv.N && nv.recno(i) != 0 && cmp == 0) {
+            if (!dup || nv.child(i) == 0) {
+                offset = i * E;
+                return true;
+            }
+            remembered = d;  // an equal key: go on to the left for the leftmost one
+            pos = nv.child(i);
+            continue;
+        }
+        const std::uint32_t child = nv.child(i);
+        if (child == 0) {
+            if (remembered >= 0) {
+                s.depth = remembered;
+                IXBLKREAD(A(), s.pos[remembered], slot);
+                offset = s.idx[remembered] * E;
+                return true;
+            }
+            offset = i * E;
+            return false;
+        }
+        pos = child;
+    }
+}
+
+int IndexEngine::BTNODEPOS(int slot) {
+    const NodeView nv = view(A(), slot);
+    int i = 0;
+    while (i < nv.N && nv.recno(i) != 0 &&
+           std::memcmp(nv.key(i), skey_.data(), static_cast<std::size_t>(nv.K + 4)) < 0)
+        ++i;
+    return i * nv.esize();
+}
+
+IndexEngine::Found IndexEngine::BTFIND(int slot, std::string_view key, int mode) {
+    if (!slot_open(slot)) return {};
+    const NodeView nv = view(A(), slot);
+    fill_search_key(key, 0, nv.K);
+    int off = 0;
+    if (descend(slot, 0, off, false)) return entry_at(slot, off);
+    if (mode == 1 || too_deep_) return {};
+    Slot& s = slots_[slot];
+    const int i = s.idx[s.depth];
+    if (i < nv.N && nv.recno(i) != 0) return entry_at(slot, off);  // the first greater key
+    if (s.depth == 0) return {};
+    s.idx[s.depth] = i - 1;  // past the leaf's end: the next entry lies in an ancestor
+    return BTNEXT(slot);
+}
+
+IndexEngine::Found IndexEngine::BTFIRST(int slot) {
+    if (!slot_open(slot)) return {};
+    const NodeView nv = view(A(), slot);
+    std::memset(skey_.data(), 0x00, static_cast<std::size_t>(nv.K + 4));
+    int off = 0;
+    descend(slot, 4, off, false);
+    if (too_deep_) return {};
+    return entry_at(slot, off);
+}
+
+IndexEngine::Found IndexEngine::BTLAST(int slot) {
+    if (!slot_open(slot)) return {};
+    const NodeView nv = view(A(), slot);
+    std::memset(skey_.data(), 0xFF, static_cast<std::size_t>(nv.K + 4));
+    int off = 0;
+    descend(slot, 4, off, false);
+    if (too_deep_ || off == 0) return {};
+    Slot& s = slots_[slot];
+    s.idx[s.depth] -= 1;
+    return entry_at(slot, off - nv.esize());
+}
+
+IndexEngine::Found IndexEngine::BTNEXT(int slot) { return step(slot, true); }
+IndexEngine::Found IndexEngine::BTPREV(int slot) { return step(slot, false); }
+
+// The entry after (forward) or before the cursor; the two directions mirror each other.
+IndexEngine::Found IndexEngine::step(int slot, bool forward) {
+    if (!slot_open(slot)) return {};
+    Slot& s = slots_[slot];
+    const NodeView nv = view(A(), slot);
+    int d = s.depth;
+    int g = s.idx[d] + (forward ? 1 : 0);
+    s.idx[d] = g;
+    IXBLKREAD(A(), s.pos[d], slot);
+    // Down: the leftmost entry of the subtree right of the old entry (forward), or the rightmost
+    // of the subtree left of it, every level below taken at its rightmost child.
+    bool below = false;
+    for (;;) {
+        if (!forward && below) g = nv.count();
+        const std::uint32_t child = (g >= 0 && g <= nv.N) ? nv.child(g) : 0;
+        if (child == 0) break;
+        s.idx[d] = g;
+        if (d + 1 >= kMaxDepth) return {};
+        ++d;
+        s.depth = d;
+        s.pos[d] = child;
+        s.idx[d] = 0;
+        g = 0;
+        below = true;
+        IXBLKREAD(A(), child, slot);
+    }
+    if (!forward) g -= 1;
+    // At a leaf the entry itself; else up to the first ancestor with an entry on that side.
+    for (;;) {
+        if (g >= 0 && g < nv.N && nv.recno(g) != 0) {
+            s.idx[d] = g;
+            return entry_at(slot, g * nv.esize());
+        }
+        if (d == 0) return {};
+        --d;
+        s.depth = d;
+        g = s.idx[d] - (forward ? 0 : 1);
+        IXBLKREAD(A(), s.pos[d], slot);
+    }
+}
+
+int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {
+    if (!slot_open(slot)) return -idxerr::BadHandle;
+    Slot& s = slots_[slot];
+    const NodeView nv = view(A(), slot);
+    const int E = nv.esize();
+    fill_search_key(key, recno, nv.K);
+    int off = 0;
+    const bool unique = !s.hv().duplicates();
+    const bool found = descend(slot, unique ? 0 : 4, off, false);
+    if (too_deep_) io_error_ = true;  // no leaf within 32 levels: the file is broken
+    if (io_error_) return -idxerr::IoError;  // nothing is written from a node not read whole
+    if (found && unique) return -idxerr::Duplicate;
+    int d = s.depth;
+    std::uint32_t child = nv.child(off / E);
+    // Found in an inner node: the place just before it is the end of the rightmost leaf of its
+    // left subtree.
+    while (child != 0) {
+        if (d + 1 >= kMaxDepth) {
+            io_error_ = true;
+            return -idxerr::IoError;
+        }
+        ++d;
+        s.pos[d] = child;
+        IXBLKREAD(A(), child, slot);
+        const int u = nv.count();
+        s.idx[d] = u;
+        off = u * E;
+        child = nv.child(u);
+    }
+    if (io_error_) return -idxerr::IoError;
+    s.depth = d;
+    return insert_at(slot, off);
+}
+
+// Inserts the search key at byte offset x of the node at the path's depth (in buffer A),
+// splitting full nodes upward.
+int IndexEngine::insert_at(int slot, int x) {
+    Slot& s = slots_[slot];
+    std::uint8_t* h = s.head.data();
+    const NodeView nv = view(A(), slot);
+    const int K = nv.K, N = nv.N, E = nv.esize();
+    std::uint8_t* a = A();
+    std::uint8_t* b = B();
+    std::uint32_t left = 0, right = 0;
+    const auto put_entry = [&](std::size_t at) {
+        // Buffer B follows A, so a full node grows into it by one entry.
+        std::memmove(a + at + E, a + at, kBlock - at);
+        put32(a + at, left);
+        std::memcpy(a + at + 4, skey_.data(), static_cast<std::size_t>(K + 4));
+        put32(a + at + E, right);
+    };
+    for (int d = s.depth;; --d) {
+        const std::size_t at = static_cast<std::size_t>(x);
+        if (nv.recno(N - 1) == 0) {
+            put_entry(at);
+            IXBLKWRITE(a, s.pos[d], slot);
+            return 0;
+        }
+        std::memset(b, 0, kBlock);
+        put_entry(at);
+        const int m = N / 2;
+        const std::uint32_t new_root = d == 0 ? IXBLKALLOC(slot) : 0;
+        const std::uint32_t new_right = IXBLKALLOC(slot);
+        std::memmove(b, a + static_cast<std::size_t>(m + 1) * E, static_cast<std::size_t>(m * E + 4));
+        IXBLKWRITE(b, new_right, slot);
+        std::memcpy(skey_.data(), a + m * E + 4, static_cast<std::size_t>(K + 4));
+        std::memset(a + m * E + 4, 0, kBlock - static_cast<std::size_t>(m * E + 4));
+        IXBLKWRITE(a, s.pos[d], slot);
+        left = s.pos[d];
+        right = new_right;
+        if (d == 0) {
+            std::memset(b, 0, kBlock);
+            put32(b, left);
+            std::memcpy(b + 4, skey_.data(), static_cast<std::size_t>(K + 4));
+            put32(b + E, right);
+            IXBLKWRITE(b, new_root, slot);
+            put32(h + head::Root, new_root);
+            put16(h + head::Levels, static_cast<std::uint16_t>(get16(h + head::Levels) + 1));
+            IXHDRSTORE(slot);
+            return 0;
+        }
+        IXBLKREAD(a, s.pos[d - 1], slot);
+        if (io_error_) return -idxerr::IoError;
+        // The middle entry goes where the descent came down: in front of the child that split.
+        x = s.idx[d - 1] * E;
+    }
+}
+
+}  // namespace indexengine

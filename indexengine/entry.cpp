@@ -1,0 +1,316 @@
+// The entry points and the slot table: open, create and close of index files, and the two entry
+// layers that turn the engine's result codes into the numbers their callers see.
+#include "indexengine/engine.h"
+#include "platform/machine.h"
+
+namespace indexengine {
+
+std::string_view idxerr_text(int number) {
+    switch (number) {
+        case idxerr::Done: return "done";
+        case idxerr::NotOpened: return "file not opened";
+        case idxerr::AccessOld: return "bad mode";
+        case idxerr::CloseFailed: return "DOS close failed";
+        case idxerr::NotCreated: return "file not created, or its first two blocks not written";
+        case idxerr::ShortHeader: return "header shorter than 162 bytes";
+        case idxerr::NoSlot: return "no free slot";
+        case idxerr::BadHandle: return "bad handle";
+        case idxerr::NotIndex: return "not an index file";
+        case idxerr::KeyTooLong: return "key length above 250 at creation";
+        case idxerr::NotFound: return "key not found";
+        case idxerr::NoEntry: return "no such entry";
+        case idxerr::Duplicate: return "duplicate key in a unique index";
+        case idxerr::KeyLenBad: return "key length below 1 at creation";
+        case idxerr::NoMemory: return "no memory for the work area";
+        case idxerr::IoError: return "read or write error on the index file";
+        case idxerr::FileNumber: return "index file number above 99";
+        case idxerr::BadOp: return "bad mode, operation or record number";
+        default: return "";
+    }
+}
+
+int IndexEngine::free_slot() const {
+    for (int s = 1; s < kSlots; ++s)
+        if (!slots_[s].open()) return s;
+    return -1;
+}
+
+// ---- file operations ---------------------------------------------------------------------
+
+namespace {
+std::string engine_name(std::string_view name) { return std::string(name.substr(0, 80)); }
+}  // namespace
+
+int IndexEngine::IXFOPEN(std::string_view name, int access, int sharing) {
+    if (!work_ && IXMEMINIT() < 0) return -idxerr::NoMemory;
+    if (!cache_up_) IXCACHEINIT();
+    const int s = free_slot();
+    if (s < 0) return -idxerr::NoSlot;
+    const int h = IXDOPEN(engine_name(name), access | sharing);
+    if (h < 0) return -idxerr::NotOpened;
+    std::array<std::uint8_t, kHeadSize> hd{};
+    if (IXDREAD(h, hd.data(), kHeadSize) != static_cast<long>(kHeadSize)) {
+        IXDCLOSE(h);
+        return -idxerr::ShortHeader;
+    }
+    const auto size = platform::machine().fs().size(static_cast<std::uint16_t>(h));
+    if (size.err != platform::DosErr::None || header_fault(hd.data(), static_cast<std::uint64_t>(size.offset))) {
+        IXDCLOSE(h);
+        return -idxerr::NotIndex;
+    }
+    Slot& sl = slots_[s];
+    sl.head = hd;
+    put16(sl.head.data() + head::Handle, static_cast<std::uint16_t>(h));
+    put16(sl.head.data() + head::Exclusive, (sharing == 0x00 || sharing == 0x10) ? 1 : 0);
+    put16(sl.head.data() + head::Dirty, 0);
+    sl.depth = 0;
+    return s;
+}
+
+int IndexEngine::IXFCREATE(std::string_view name, int keylen, bool unique, std::string_view keydesc) {
+    if (!work_ && IXMEMINIT() < 0) return -idxerr::NoMemory;
+    if (!cache_up_) IXCACHEINIT();
+    const int s = free_slot();
+    if (s < 0) return -idxerr::NoSlot;
+    const int h = IXDCREATE(engine_name(name));
+    if (h < 0) return -idxerr::NotCreated;
+    Slot& sl = slots_[s];
+    make_header(sl.head.data(), keylen, unique, keydesc.substr(0, kDescSize), static_cast<std::uint16_t>(h),
+                static_cast<std::uint16_t>(cache_count_));
+    std::memset(A(), 0, kBlock);
+    std::memcpy(A(), sl.head.data(), kHeadSize);
+    bool ok = IXDWRITE(h, A(), kBlock) == static_cast<long>(kBlock);
+    std::memset(A(), 0, kBlock);
+    ok = ok && IXDWRITE(h, A(), kBlock) == static_cast<long>(kBlock);
+    if (!ok) {
+        IXDCLOSE(h);
+        put16(sl.head.data() + head::Handle, 0);
+        return -idxerr::NotCreated;
+    }
+    put16(sl.head.data() + head::Exclusive, 1);
+    sl.depth = 0;
+    return s;
+}
+
+int IndexEngine::IXFCLOSE(int slot) {
+    if (!slot_open(slot)) return -idxerr::BadHandle;
+    IXFLUSH(slot);
+    const int h = handle_of(slot);
+    int result = 0;
+    if (IXDCLOSE(h) < 0) {
+        // The slot stays open for another try, unless DOS has given the handle up all the same.
+        if (platform::machine().fs().is_open(static_cast<std::uint16_t>(h))) return -idxerr::CloseFailed;
+        result = -idxerr::CloseFailed;
+    }
+    put16(slots_[slot].head.data() + head::Handle, 0);
+    for (int s = 1; s < kSlots; ++s)
+        if (slots_[s].open()) return result;
+    IXCACHEDROP();
+    IXMEMFREE();
+    return result;
+}
+
+// A slot that other programs may change at the same time reads the header afresh before each
+// operation, keeping its own in-memory fields.
+void IndexEngine::refresh_shared_header(int slot) {
+    Slot& sl = slots_[slot];
+    const int h = handle_of(slot);
+    std::array<std::uint8_t, kHeadSize> hd{};
+    if (!direct_seek(h, 0) || IXDREAD(h, hd.data(), kHeadSize) != static_cast<long>(kHeadSize)) {
+        io_error_ = true;
+        return;
+    }
+    const auto size = platform::machine().fs().size(static_cast<std::uint16_t>(h));
+    if (size.err != platform::DosErr::None || header_fault(hd.data(), static_cast<std::uint64_t>(size.offset))) {
+        io_error_ = true;
+        return;
+    }
+    for (std::size_t off : {head::Handle, head::Exclusive, head::Dirty})
+        std::memcpy(hd.data() + off, sl.head.data() + off, 2);
+    sl.head = hd;
+}
+
+// A shared slot locks its whole file for the length of one operation, so that two writers
+// never interleave inside a tree, and reads the header afresh under the lock.
+bool IndexEngine::begin_op(int slot) {
+    io_error_ = false;
+    if (!slot_open(slot) || slots_[slot].exclusive()) return true;
+    if (platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, true, true) !=
+        platform::DosErr::None) {
+        io_error_ = true;
+        return false;
+    }
+    locked_slot_ = slot;
+    refresh_shared_header(slot);
+    return !io_error_;
+}
+
+void IndexEngine::end_op(int slot) {
+    if (locked_slot_ == 0 || locked_slot_ != slot) return;
+    platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, false);
+    locked_slot_ = 0;
+}
+
+struct OpScope {
+    IndexEngine& e;
+    int slot;
+    ~OpScope() { e.end_op(slot); }
+};
+
+// ---- entry points ------------------------------------------------------------------------
+
+void IndexEngine::IDXOPEN(std::int16_t& handle, std::int16_t& err, std::string_view name, std::int16_t,
+                          std::int16_t& unique, std::string_view keydesc, std::int16_t& keylen, std::int16_t,
+                          std::int16_t mode) {
+    const bool older = layer_ == EntryLayer::Older;
+    const int action = mode & 3;
+    if (action == 3) {
+        err = static_cast<std::int16_t>(older ? idxerr::AccessOld : idxerr::BadOp);
+        return;
+    }
+    if (action != 2) {
+        const int sharing = (mode & 0x01) ? 0x10 : (mode & 0x20) ? 0x20 : (mode & 0x10) ? 0x40 : 0x00;
+        dos_err_ = 0;
+        const int r = IXFOPEN(name, 2, sharing);
+        if (r > 0) {
+            const HeadView h = slots_[r].hv();
+            handle = static_cast<std::int16_t>(r);
+            keylen = static_cast<std::int16_t>(h.K());
+            unique = h.duplicates() ? 0 : 1;
+            err = 0;
+            return;
+        }
+        // Mode 1 creates the file only when it does not exist; it never truncates one it could
+        // not open.
+        const bool missing = r == -idxerr::NotOpened && dos_err_ == platform::code(platform::DosErr::FileNotFound);
+        if (action == 0 || !missing) {
+            err = static_cast<std::int16_t>(older ? idxerr::NotOpened : -r);
+            return;
+        }
+    }
+    int code = 0;
+    if (keylen > kMaxKeyLen) {
+        code = idxerr::KeyTooLong;
+    } else if (keylen < 1) {
+        code = idxerr::KeyLenBad;
+    } else {
+        const int r = IXFCREATE(name, keylen, unique != 0, keydesc);
+        if (r > 0) {
+            handle = static_cast<std::int16_t>(r);
+            err = 0;
+            return;
+        }
+        code = -r;
+    }
+    if (older) {
+        code = idxerr::NotCreated;
+        handle = 0;
+    }
+    err = static_cast<std::int16_t>(code);
+}
+
+void IndexEngine::IDXCLOSE(std::int16_t handle, std::int16_t& err) {
+    const bool older = layer_ == EntryLayer::Older;
+    if (!slot_open(handle)) {
+        err = static_cast<std::int16_t>(older ? 0 : idxerr::BadHandle);
+        return;
+    }
+    io_error_ = false;
+    const int r = IXFCLOSE(handle);
+    if (r == -idxerr::CloseFailed)
+        err = static_cast<std::int16_t>(older ? idxerr::IoError : idxerr::CloseFailed);
+    else
+        err = static_cast<std::int16_t>(io_error_ ? idxerr::IoError : 0);
+}
+
+void IndexEngine::IDXINSERT(std::int16_t handle, std::int16_t& err, std::string_view key, std::int32_t recno) {
+    const bool older = layer_ == EntryLayer::Older;
+    int code = 0;
+    if (!slot_open(handle)) {
+        code = idxerr::BadHandle;
+    } else if (recno == 0) {
+        code = idxerr::BadOp;  // record numbers start at 1: 0 marks an empty entry
+    } else if (OpScope scope{*this, handle}; !begin_op(handle)) {
+        code = idxerr::IoError;
+    } else {
+        code = -BTINSERT(handle, key, static_cast<std::uint32_t>(recno));
+        if (io_error_) code = idxerr::IoError;
+    }
+    if (older && code != 0 && code != idxerr::Duplicate && code != idxerr::IoError) code = idxerr::NotIndex;
+    err = static_cast<std::int16_t>(code);
+}
+
+void IndexEngine::IDXSEEK(std::int16_t handle, std::int16_t& err, std::string& key, std::int32_t& recno,
+                          std::int16_t op) {
+    const bool older = layer_ == EntryLayer::Older;
+    if (!older && !slot_open(handle)) {
+        err = idxerr::BadHandle;
+        return;
+    }
+    // The older layer has no handle check: a slot that is not open finds nothing.
+    const int slot = (handle > 0 && handle < kSlots) ? handle : 0;
+    const int K = slot_open(slot) ? slots_[slot].hv().K() : 0;
+    Found f;
+    int none = idxerr::NoEntry;
+    const OpScope scope{*this, slot};
+    if (!begin_op(slot)) {
+        err = idxerr::IoError;
+        return;
+    }
+    switch (op) {
+        case 0:
+            f = BTFIND(slot, key, (!older && recno != 0) ? 1 : 2);
+            none = idxerr::NotFound;
+            break;
+        case 3: {
+            std::string next(static_cast<std::size_t>(K), '\0');
+            std::memcpy(next.data(), key.data(), std::min(key.size(), next.size()));
+            bool carry = true;
+            for (int i = K - 1; i >= 0 && carry; --i) {
+                next[i] = static_cast<char>(static_cast<std::uint8_t>(next[i]) + 1);
+                carry = next[i] == '\0' && !older;  // the older layer does not carry
+            }
+            if (carry && K > 0) {
+                err = idxerr::NoEntry;  // every byte was 255: there is no greater key
+                return;
+            }
+            f = BTFIND(slot, next, 2);
+            none = idxerr::NotFound;
+            break;
+        }
+        case -2: f = BTFIRST(slot); break;
+        case -1: f = BTPREV(slot); break;
+        case 1: f = BTNEXT(slot); break;
+        case 2: f = BTLAST(slot); break;
+        default: err = idxerr::BadOp; return;
+    }
+    if (io_error_) {
+        err = idxerr::IoError;
+        return;
+    }
+    if (older) recno = static_cast<std::int32_t>(f.recno);
+    if (f.recno == 0) {
+        err = static_cast<std::int16_t>(none);
+        return;
+    }
+    recno = static_cast<std::int32_t>(f.recno);
+    std::memcpy(key.data(), f.key.data(), std::min(key.size(), f.key.size()));
+    err = 0;
+}
+
+void IndexEngine::IDXDELETE(std::int16_t handle, std::int16_t& err, std::string_view key, std::int32_t recno) {
+    const bool older = layer_ == EntryLayer::Older;
+    int code = 0;
+    if (!slot_open(handle)) {
+        code = idxerr::BadHandle;
+    } else if (OpScope scope{*this, handle}; !begin_op(handle)) {
+        code = idxerr::IoError;
+    } else {
+        code = -BTDELETE(handle, key, static_cast<std::uint32_t>(recno));
+        if (io_error_) code = idxerr::IoError;
+    }
+    if (older && code != 0 && code != idxerr::IoError) code = idxerr::NotFound;
+    err = static_cast<std::int16_t>(code);
+}
+
+}  // namespace indexengine

@@ -1,0 +1,4 @@
+#include "outside/oneline.h"
+#include "platform/terminal/runner.h"
+
+int main(int argc, char** argv) { return platform::terminal::run(argc, argv, outside::tesk::main); }

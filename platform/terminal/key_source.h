@@ -1,0 +1,73 @@
+// Keys from the terminal: bytes read from standard input without blocking, decoded and put
+// into the BIOS keyboard buffer (a full buffer loses the key and rings the bell, as the BIOS
+// did). A program that waits by polling in a tight loop is slowed to a short wait per poll, so
+// that it does not burn a processor; a long job that polls between blocks of work is not.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/keyboard.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/session.h"
+#include "platform/video.h"
+
+namespace platform::terminal {
+
+class TerminalPresenter;
+
+// Decides how long an empty look at the keyboard may wait for input. Only a run of many empty
+// looks in quick succession, with no other work between them, waits.
+class PollThrottle {
+public:
+    static constexpr int kRun = 200;              // empty looks before waiting starts
+    // At most this long between the end of one look and the start of the next within a run:
+    // a polling loop takes a microsecond or two, any real work between looks takes longer.
+    static constexpr double kQuick = 20e-6;
+    static constexpr double kWait = 0.002;        // how long each further empty look may wait
+
+    // An empty look begins at `now`; returns how long it may wait for input.
+    double empty_look(double now);
+    // The look ended at `now` (after its wait).
+    void look_done(double now) { last_end_ = now; }
+    // Something other than looking happened (a key, a file operation, a changed screen).
+    void work() { run_ = 0; }
+    int run() const { return run_; }
+
+private:
+    int run_ = 0;
+    double last_end_ = -1.0;
+};
+
+class TerminalKeySource final : public KeySource {
+public:
+    explicit TerminalKeySource(std::shared_ptr<Session> s);
+    void pump(Keyboard& kb, bool block) override;
+
+    // The screen whose changes count as work, and the presenter that redraws it after a size
+    // change while the program waits.
+    void watch(const Video& v, TerminalPresenter* p) {
+        video_ = &v;
+        presenter_ = p;
+    }
+    // Called for each file operation: the program is working, not waiting.
+    void note_work() { throttle_.work(); }
+    KeyDecoder& decoder() { return decoder_; }
+
+private:
+    // Reads what is there (waiting up to `timeout` seconds for it; < 0 without limit) and puts
+    // the keys into the buffer; true when a key went in.
+    bool take_input(Keyboard& kb, double timeout);
+    bool screen_changed();
+
+    std::shared_ptr<Session> session_;
+    KeyDecoder decoder_;
+    PollThrottle throttle_;
+    const Video* video_ = nullptr;
+    TerminalPresenter* presenter_ = nullptr;
+    std::array<std::uint8_t, Video::kScreenBytes> snapshot_{};
+    bool input_closed_ = false;
+};
+
+}  // namespace platform::terminal

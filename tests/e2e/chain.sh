@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: the launcher stand-in zobl runs in tmux on a temporary drive
+# C:, the menu program is chosen, from its extra-program list the stand-in Tesk; a key there
+# brings the launcher back through the chain; "Ende" leaves to the shell. On the way the window
+# is made too small and large again.
+#   chain.sh BIN_FOLDER
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_DIR=$(mktemp -d)
+. "$here/lib.sh"
+c="$E2E_DIR/C"
+mkdir -p "$c"
+
+# mehrmen.QZ1: 37-byte records, a 25-byte label (a shorter one gets a blank and then F9h bytes)
+# and a 12-byte program name; then the check record (the sum of each label's 25 bytes and its
+# first 12 once more; the program field of the last entry).
+label() {
+  local s=$1
+  printf '%s' "$s"
+  if [ ${#s} -lt 25 ]; then
+    printf ' '
+    for ((i = ${#s} + 1; i < 25; i++)); do printf '\371'; done
+  fi
+}
+entry() { label "$1"; printf '%-12s' "$2"; }
+{
+  entry "Menu" "mirk.exe"
+  entry "Test" "tesk.exe"
+  entry "Wum" "wum.exe"
+  entry "Fin programme" "ende"
+} > "$c/mehrmen.QZ1"
+sum=0
+for ((r = 0; r < 4; r++)); do
+  for b in $(od -An -tu1 -j $((r * 37)) -N 25 "$c/mehrmen.QZ1"); do sum=$((sum + b)); done
+  for b in $(od -An -tu1 -j $((r * 37)) -N 12 "$c/mehrmen.QZ1"); do sum=$((sum + b)); done
+done
+printf '%-25s%-12s' " $sum" "ende" >> "$c/mehrmen.QZ1"
+: > "$c/PELLUM.QZ1"
+
+e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
+  sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
+
+e2e_wait "Recherche"
+e2e_wait "╔"
+[ ! -e "$c/PELLUM.QZ1" ] || e2e_fail "the launcher left the return token"
+
+# The bar follows the arrow: black on light grey.
+e2e_keys Down
+for i in $(seq 1 200); do
+  e2e_tmux capture-pane -e -p -t e2e | grep "Zelb" | grep -q "47m" && break
+  [ "$i" -eq 200 ] && e2e_fail "the bar did not move to Zelb"
+  sleep 0.05
+done
+
+# A window too small for 80 x 25 gets a message until it is large enough again.
+e2e_tmux resize-window -t e2e -x 60 -y 20
+e2e_wait "80 x 25 or larger"
+e2e_tmux resize-window -t e2e -x 100 -y 30
+e2e_wait "Recherche"
+e2e_wait_gone "80 x 25 or larger"
+
+# The launcher starts the menu program; it offers the list's entries.
+e2e_keys 9
+e2e_wait "═ Mirk ═"
+e2e_wait "Test"
+e2e_wait "retour au lanceur"
+e2e_wait_gone "Recherche"
+
+# From the menu program the stand-in Tesk.
+e2e_keys 2
+e2e_wait "Tesk : programme"
+e2e_wait "<Return>"
+e2e_wait_gone "═ Mirk ═"
+[ ! -e "$c/QUARN.QZ1" ] || e2e_fail "the launch token was not taken"
+
+# Its key returns to the launcher.
+e2e_keys Enter
+e2e_wait "═ Zobl ═"
+e2e_wait "Recherche"
+e2e_wait_gone "Tesk : programme"
+[ ! -e "$c/PELLUM.QZ1" ] || e2e_fail "the launcher did not take the return token"
+
+# A program that is not there: a message, and the menu stays.
+e2e_keys 2
+e2e_wait "Programme absent : ZELB.EXE"
+
+# Ende leaves to the shell with the terminal restored.
+e2e_keys 0
+e2e_wait "exit code 0"
+echo "chain in a real terminal: ok"
