@@ -1,0 +1,62 @@
+#include "retrieval/dialog/message.h"
+
+#include <algorithm>
+
+#include "retrieval/dialog/screen.h"
+
+namespace dialog {
+
+namespace {
+
+bool is_prompt(const std::string& line) { return line.find('<') != std::string::npos; }
+
+std::string two_digits(int n) {
+    n = std::clamp(n, 0, 99);
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+}  // namespace
+
+std::vector<std::string> message_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('#', at)) != std::string_view::npos; at = end + 1)
+        lines.emplace_back(text.substr(at, end - at));
+    return lines;
+}
+
+void show_message(int row, int column, std::vector<std::string> lines, std::string title, std::string footer,
+                  const MessageLook& look) {
+    const bool prompt = look.prompt_rule && std::any_of(lines.begin(), lines.end(), is_prompt);
+    const int fixed = (prompt ? 1 : 0) + look.extra_rows + (title.empty() ? 0 : look.title_rows) +
+                      (footer.empty() ? 0 : look.footer_rows);
+
+    // Keep to the screen: inner columns up to 79, inner rows up to 24.
+    int width = std::min(longest(lines) + 2, 80 - column);
+    width = std::max(width, 1);
+    const int rows_free = 25 - row;
+    for (int body = static_cast<int>(lines.size()); body > 0 && body + fixed > rows_free;) {
+        // Drop the last text line that is not a prompt.
+        auto it = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) { return !(look.prompt_rule && is_prompt(l)); });
+        if (it == lines.rend()) break;
+        lines.erase(std::next(it).base());
+        body = static_cast<int>(lines.size());
+    }
+    title = title.substr(0, static_cast<std::size_t>(width));
+    footer = footer.substr(0, static_cast<std::size_t>(width));
+    const int height = static_cast<int>(lines.size()) + fixed;
+
+    look.open(two_digits(row) + two_digits(column) + two_digits(width) + two_digits(height), title, footer);
+
+    int at = row + (title.empty() ? look.lead_rows : look.title_rows);
+    for (const std::string& line : lines) {
+        const std::string shown = line.substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
+        if (look.prompt_rule && is_prompt(line)) {
+            put_text(at, column - 1, window_rule(width), look.text);
+            ++at;
+        }
+        put_text(at, column + 1, shown, look.text);
+        ++at;
+    }
+}
+
+}  // namespace dialog

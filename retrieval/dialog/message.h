@@ -1,0 +1,39 @@
+// The dialog core's message box layout: lines of text in a titled window, sized from its longest
+// line, with an answer prompt below a rule where a program's message text has one. The
+// retrieval program's HINWEISBOX and the rearrangement program's twin are parameter sets of it
+// (rows a title and a footer take, the rows above the first line, the prompt rule, the window
+// routine); each wraps it with its own tone and wait.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dialog {
+
+struct MessageLook {
+    int title_rows = 2;          // inner rows that a title takes (title and its rule)
+    int footer_rows = 2;         // inner rows that a footer takes
+    int lead_rows = 0;           // rows above the first line when there is no title
+    int extra_rows = 0;          // inner rows added to the height besides lines, title, footer
+    bool prompt_rule = true;     // a line holding "<" stands below a rule, one row lower
+    std::uint8_t text = 0x70;    // attribute of the lines and the rule
+    // Opens the window from a spec of four two-digit numbers (first inner row, first inner
+    // column, inner width, inner height), with the title and footer.
+    std::function<void(std::string_view spec, std::string_view title, std::string_view footer)> open;
+};
+
+// The lines of a message text whose lines each end with "#" (text after the last "#" is not a
+// line).
+std::vector<std::string> message_lines(std::string_view text);
+
+// Opens the box at (row, column), its first inner row and column, and writes the lines: each
+// at column + 1, a prompt line (one holding "<") below a rule "╟", "─"..., "╢" drawn from
+// column - 1. The box is kept to the screen: a width or height that would reach past it is cut
+// (text lines beyond the last row are dropped, prompt lines kept; long lines are cut).
+void show_message(int row, int column, std::vector<std::string> lines, std::string title, std::string footer,
+                  const MessageLook& look);
+
+}  // namespace dialog
