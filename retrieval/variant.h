@@ -1,0 +1,46 @@
+// The build settings of the retrieval program: the customer variant, read from the build constant
+// "KUNDE04" (its last two characters), the device and mode words it selects, and the network flag.
+// Change the variant here and nowhere else.
+#pragma once
+
+#include <string_view>
+
+namespace retrieval {
+
+// The customer-variant build constant.
+inline constexpr std::string_view KUNDE04 = "KUNDE04";
+
+// The variant: the number the constant's last two characters form.
+constexpr int variant_of(std::string_view constant) {
+    if (constant.size() < 2) return 0;
+    const char a = constant[constant.size() - 2], b = constant[constant.size() - 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+    return (a - '0') * 10 + (b - '0');
+}
+inline constexpr int kVariant = variant_of(KUNDE04);
+
+// Variant 8 and numbers outside 1 to 9 set no device and no mode word, and the program would find
+// no keyword search to run: such a build is refused here.
+static_assert((kVariant >= 1 && kVariant <= 7) || kVariant == 9, "customer variant without device word");
+
+// The device word ("LOCHER": no film reader, "MAP": the film reader of variant 7) and the mode
+// word ("  " or "FI") of a variant; empty for the variants that set none.
+constexpr std::string_view device_word_of(int variant) {
+    if ((variant >= 1 && variant <= 6) || variant == 9) return "LOCHER";
+    if (variant == 7) return "MAP";
+    return {};
+}
+constexpr std::string_view mode_word_of(int variant) {
+    if ((variant >= 1 && variant <= 6) || variant == 9) return "  ";
+    if (variant == 7) return "FI";
+    return {};
+}
+
+// Data files and the source of a search opened shared, an export target deny-read: off in this
+// build.
+inline constexpr bool kNetwork = false;
+
+// The version text shown on the frame.
+inline constexpr std::string_view kVersion = "11.00  4.0 N";
+
+}  // namespace retrieval

@@ -1,0 +1,280 @@
+// Whole runs of the retrieval program: the start-up handshake, the project file and the mask it
+// refuses, a search typed in the form, the hit list's marks read back from the result file, the
+// follow-up menu, and the exit path with its result files and tokens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "platform/dosfs.h"
+
+using namespace retrieval_test;
+using namespace platform::keys;
+using platform::char_key;
+using platform::RunOutcome;
+using platform::testing::wait_text;
+using RunEnd = RunOutcome::End;
+
+namespace {
+
+class Program : public Archive {
+protected:
+    std::vector<std::string> recs;
+    void SetUp() override {
+        recs = {
+            rec(1, {"Müller", "Hans", "Köln"}),
+            rec(2, {"MOLLER", "Anna", "Lyon"}),
+            rec(3, {"MÜLLER", "Jürgen", "Lyon"}),
+            rec(4, {"Weber", "Käthe", "Bern"}),
+        };
+    }
+    static std::string end_of(std::string_view name12) {
+        return formats::end_record(formats::endtext::Search, name12, kTestReclen);
+    }
+    void expect_launcher(const RunOutcome& out) {
+        EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+        EXPECT_EQ(out.chain_name, "zobl.exe");
+        EXPECT_TRUE(tm.exists("PELLUM.QZ1"));
+    }
+};
+
+// Fails the writes to one file after the first `allowed` of them.
+class FailingWrites : public platform::FaultHook {
+public:
+    FailingWrites(std::string tail, int allowed) : tail_(std::move(tail)), allowed_(allowed) {}
+    platform::DosErr before(platform::FsOp op, const std::string& host_path, std::uint32_t&) override {
+        if (op != platform::FsOp::Write || host_path.size() < tail_.size() ||
+            host_path.compare(host_path.size() - tail_.size(), tail_.size(), tail_) != 0)
+            return platform::DosErr::None;
+        return allowed_-- > 0 ? platform::DosErr::None : platform::DosErr::WriteFault;
+    }
+
+private:
+    std::string tail_;
+    int allowed_;
+};
+
+}  // namespace
+
+TEST_F(Program, WithoutTheLaunchTokenItEndsAtOnceAndLeavesTheScreen) {
+    install(recs);
+    tm.machine().fs().remove("C:\\QUARN.QZ1");
+    for (int r = 1; r <= 25; ++r) tm.video().put(r, 1, 'Z', 0x1F);
+    const std::string before = screen();
+    const RunOutcome out = run();
+    EXPECT_EQ(out.end, RunEnd::ToDos);
+    EXPECT_EQ(screen(), before);
+    EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
+}
+
+TEST_F(Program, EscapeInTheFormTakesTheTokenAndReturnsToTheLauncher) {
+    install(recs);
+    tm.keys(wait_text(7, 3, " NAME        :"), Esc);
+    expect_launcher(run());
+    EXPECT_FALSE(tm.exists("QUARN.QZ1"));
+    EXPECT_TRUE(tm.script().done());
+}
+
+TEST_F(Program, F3WithNoTermEndsTheProgramToo) {
+    install(recs);
+    tm.keys(F3);
+    expect_launcher(run());
+}
+
+TEST_F(Program, WithTheExitModeFileItEndsToDos) {
+    install(recs);
+    tm.write_file("EXE-EXEP.QZ1", "");
+    tm.keys(Esc);
+    const RunOutcome out = run();
+    EXPECT_EQ(out.end, RunEnd::ToDos);
+    EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
+    EXPECT_EQ(at(2, 1, 80), std::string(80, ' '));  // the screen cleared
+}
+
+TEST_F(Program, WithoutTheLauncherItEndsToDos) {
+    install(recs);
+    auto& p = tm.host().programs;
+    p.erase(std::find(p.begin(), p.end(), "zobl"));
+    tm.keys(Esc);
+    EXPECT_EQ(run().end, RunEnd::ToDos);
+}
+
+TEST_F(Program, TheTokensAreTakenInTheStartFolderWhateverTheMasksDirectory) {
+    install(recs);
+    tm.machine().fs().mkdir("C:\\WORK");
+    tm.machine().fs().rename("C:\\QUARN.QZ1", "C:\\WORK\\QUARN.QZ1");
+    tm.machine().fs().rename("C:\\PNAME.QZ1", "C:\\WORK\\PNAME.QZ1");
+    tm.machine().fs().chdir("C:\\WORK");
+    tm.keys(Esc);
+    const RunOutcome out = run();
+    EXPECT_EQ(out.end, RunEnd::Chain);
+    EXPECT_TRUE(tm.exists("WORK/PELLUM.QZ1"));
+    EXPECT_FALSE(tm.exists("WORK/QUARN.QZ1"));
+    EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
+    EXPECT_FALSE(tm.exists("ARCHIV/PELLUM.QZ1"));
+}
+
+TEST_F(Program, ATypedTermIsUpperCasedAndTheHitsAreListedAndStoredUpperCased) {
+    install(recs);
+    tm.keys("müller", Down, wait_text(7, 17, "MÜLLER  "), F3, wait_text(2, 22, " Nombre: 2 "));
+    const RunOutcome out = run();
+    EXPECT_EQ(out.end, RunEnd::ScriptExhausted);  // stopped in the hit list
+    EXPECT_EQ(result(), upper(recs[0]) + upper(recs[2]) + end_of("SUCHD001.SUC"));
+    EXPECT_EQ(at(2, 22, 31), " Nombre: 2          Afficher: 1");
+    EXPECT_EQ(at(5, 4, 20), "MÜLLER              ");
+    EXPECT_EQ(at(6, 4, 30), "MÜLLER              JÜRGEN    ");
+    EXPECT_EQ(at(7, 2, 5), " │···");  // past the hits: a blank, then dots
+    EXPECT_EQ(attr(5, 4), 0x0F);      // the highlight bar on the first line
+    EXPECT_EQ(at(24, 2, 55), "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque ");
+    EXPECT_EQ(at(4, 70, 7), "    405");  // the result file's size
+}
+
+TEST_F(Program, F9MarksAndUnmarksInTheResultFileAndPassesOverANotMarkableLine) {
+    recs[1] = rec(2, {"Müller", "Anna", "Lyon"}, '\xFB');
+    recs[2] = rec(3, {"Müller", "Jürgen", "Lyon"}, '\xFA');
+    install(recs);
+    tm.keys("müller", F3, wait_text(2, 22, " Nombre: 3 "), F9, F9, F9, wait_text(2, 52, "3 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    const std::string back = result();
+    ASSERT_EQ(back.size(), 4 * reclen());
+    EXPECT_EQ(back[0], '\xFB');                    // blank: marked
+    EXPECT_EQ(back[reclen()], ' ');                // marked: unmarked
+    EXPECT_EQ(back[2 * reclen()], '\xFA');         // not markable: as it was
+    EXPECT_EQ(back.substr(1, reclen() - 1), upper(recs[0]).substr(1));  // the rest of the record unchanged
+    EXPECT_EQ(at(5, 2, 1), "√");
+    EXPECT_EQ(at(6, 2, 1), " ");
+    EXPECT_EQ(at(7, 2, 1), "·");
+    EXPECT_EQ(attr(7, 4), 0x0F);  // each F9 moved down, the last one stayed on the last record
+}
+
+TEST_F(Program, AFailedMarkWriteIsShownAndTheLineKeepsItsOldMark) {
+    install(recs);
+    FailingWrites hook("SUCHD001.SUC", 2);  // the hits and the end record, then no more
+    tm.machine().fs().set_fault_hook(&hook);
+    tm.keys("müller", F3, wait_text(2, 22, " Nombre: 2 "), F9, wait_text(17, 11, " Marque non écrite "), Enter,
+            wait_text(2, 52, "2 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_EQ(result()[0], ' ');
+    EXPECT_EQ(at(5, 2, 1), " ");
+    EXPECT_EQ(attr(6, 4), 0x0F);
+}
+
+TEST_F(Program, FichierSearchesTheHitsIntoTheNextResultFile) {
+    install(recs);
+    tm.keys("m?ller", F3, wait_text(2, 22, " Nombre: 3 "), F3,  // the follow-up menu
+            Down, Down, Enter,                                // " Fichier   "
+            Down, Down, "lyon", F3, wait_text(2, 22, " Nombre: 2 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    EXPECT_EQ(result(1), upper(recs[0]) + upper(recs[1]) + upper(recs[2]) + end_of("SUCHD001.SUC"));
+    EXPECT_EQ(result(2), upper(recs[1]) + upper(recs[2]) + end_of("SUCHD002.SUC"));
+}
+
+TEST_F(Program, NoHitGivesTheMessageAndTheFollowUpMenuWhoseFinStartsTheCycleOver) {
+    install(recs);
+    tm.keys("nobody", F3, wait_text(17, 11, "Aucun mot cléf trouvé"), Enter, wait_text(16, 41, " Poursuiv.rech. "), End,
+            Enter, wait_text(2, 65, "C:│TEST    .135"), Esc);
+    expect_launcher(run());
+    EXPECT_FALSE(tm.exists("ARCHIV/SUCHD001.SUC"));  // deleted on the way out
+}
+
+TEST_F(Program, EscapeInTheHitListOpensANewFormForTheSameSource) {
+    install(recs);
+    tm.keys("müller", F3, wait_text(2, 22, " Nombre: 2 "), Esc, wait_text(2, 65, "--│--------.---"),
+            wait_text(7, 17, "MÜLLER  "), Esc);
+    expect_launcher(run());
+}
+
+TEST_F(Program, TheExitDeletesTheResultFilesThatExistUpToTheirCount) {
+    install(recs);
+    tm.write_file("ARCHIV/SUCHD002.SUC", "x");
+    tm.write_file("ARCHIV/SUCHD007.SUC", "x");
+    tm.keys(Esc);
+    expect_launcher(run());  // two files match: numbers 001 (missing) and 002
+    EXPECT_FALSE(tm.exists("ARCHIV/SUCHD002.SUC"));
+    EXPECT_TRUE(tm.exists("ARCHIV/SUCHD007.SUC"));
+}
+
+TEST_F(Program, ADataFileOfItsEndRecordAloneEndsTheProgram) {
+    install({});
+    const RunOutcome out = run();
+    expect_launcher(out);
+    EXPECT_EQ(tm.runs.size(), 1u);
+}
+
+TEST_F(Program, ADataFileThatIsNotWholeRecordsIsSearchedAllTheSame) {
+    install(recs);
+    tm.write_file("ARCHIV/TEST.135", tm.read_file("ARCHIV/TEST.135") + "tail");
+    tm.keys("müller", F3, wait_text(2, 22, " Nombre: 2 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    EXPECT_EQ(result(), upper(recs[0]) + upper(recs[2]) + end_of("SUCHD001.SUC"));
+}
+
+TEST_F(Program, UnpaddedProjectPathsAreRePadded) {
+    install(recs);
+    write_project("C:\\ARCHIV\\TEST.MSK", "C:\\ARCHIV\\TEST.135");
+    tm.keys(wait_text(2, 2, "C:│TEST    .MSK"), Esc);
+    expect_launcher(run());
+}
+
+TEST_F(Program, AFailingProjectFileEndsTheProgramWithAMessage) {
+    struct Case {
+        const char* what;
+        std::string pname;  // "" = none
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no project file", "", " Fichier projet absent ou trop court : PNAME   .QZ1 "},
+        {"the mask line without :\\", "C:ARCHIV\\TEST    .MSK\r\nC:\\ARCHIV\\TEST    .135\r\n",
+         " PNAME   .QZ1 : ligne 1 (masque) incorrecte "},
+        {"one line only", "C:\\ARCHIV\\TEST    .MSK\r\n", " PNAME   .QZ1 : ligne 1 (masque) incorrecte "},
+        {"a name that cannot be padded", "C:\\ARCHIV\\TEST    .MSK\r\nC:\\ARCHIV\\LONGERNAME.135\r\n",
+         " Chemin incorrect : C:\\ARCHIV\\LONGERNAME.135 "},
+    };
+    for (const Case& c : cases) {
+        platform::testing::TestMachine t;
+        t.write_file("QUARN.QZ1", "");
+        if (!c.pname.empty()) t.write_file("PNAME.QZ1", c.pname);
+        t.keys(wait_text(17, 11, c.message), Enter);
+        const RunOutcome out = t.run(retrieval::main);
+        EXPECT_EQ(out.end, RunEnd::Chain) << c.what << ": " << out.message;
+        EXPECT_TRUE(t.script().done()) << c.what;
+    }
+}
+
+TEST_F(Program, AMaskOfMoreThan35FieldsOrNoRecordLengthIsRefusedByName) {
+    struct Case {
+        std::size_t column;
+        const char* item;
+        const char* message;
+    };
+    for (const Case& c : {Case{1, "      36", " Masque TEST    .MSK : plus de 35 champs "},
+                          Case{30, " -20", " Masque TEST    .MSK : longueur de record incorrecte "}}) {
+        install(recs);
+        std::string mask = tm.read_file("ARCHIV/TEST.MSK");
+        mask.replace(c.column - 1, std::string_view(c.item).size(), c.item);
+        tm.write_file("ARCHIV/TEST.MSK", mask);
+        tm.keys(wait_text(17, 11, c.message), Enter);
+        expect_launcher(run());
+        EXPECT_TRUE(tm.script().done()) << c.message;
+        tm.machine().fs().remove("C:\\PELLUM.QZ1");
+    }
+}
+
+TEST_F(Program, AMissingMaskIsRefusedByName) {
+    install(recs);
+    tm.machine().fs().remove("C:\\ARCHIV\\TEST.MSK");
+    tm.keys(wait_text(17, 11, " Masque absent : TEST    .MSK "), Enter);
+    expect_launcher(run());
+}
+
+TEST_F(Program, AMissingDataFileIsSearchedAsEmptyAndNotCreated) {
+    install(recs);
+    tm.machine().fs().remove("C:\\ARCHIV\\TEST.135");
+    tm.keys("x", F3, wait_text(17, 11, " aucun fichier existant"), Enter, wait_text(17, 11, "Aucun mot cléf trouvé"), Enter,
+            wait_text(16, 41, " Poursuiv.rech. "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    EXPECT_FALSE(tm.exists("ARCHIV/TEST.135"));
+    EXPECT_EQ(result(), end_of("SUCHD001.SUC"));
+}
