@@ -17,6 +17,9 @@ namespace retrieval_test {
 // 4000 bytes of the shown page.
 struct Shot {
     std::string cells;
+    int cursor_row = 0, cursor_column = 0;  // 1-based
+    int cursor_start = 0, cursor_end = 0;   // scan lines; start bit 5 hides it
+    bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
     std::string at(int row, int column, int len) const {
         std::string cp;
         for (int c = column; c < column + len; ++c)
@@ -39,13 +42,18 @@ class Recorder final : public platform::KeySource {
 public:
     Recorder(platform::KeySource& inner, const platform::Video& video) : inner_(inner), video_(video) {}
     void pump(platform::Keyboard& kb, bool block) override {
-        std::string now(reinterpret_cast<const char*>(video_.shown()), platform::Video::kScreenBytes);
-        if (shots.empty() || shots.back().cells != now) shots.push_back(Shot{std::move(now)});
+        Shot now{std::string(reinterpret_cast<const char*>(video_.shown()), platform::Video::kScreenBytes),
+                 video_.cursor(0).row0 + 1, video_.cursor(0).col0 + 1, video_.cursor_start(), video_.cursor_end()};
+        if (shots.empty() || !same(shots.back(), now)) shots.push_back(std::move(now));
         inner_.pump(kb, block);
     }
     std::vector<Shot> shots;
 
 private:
+    static bool same(const Shot& a, const Shot& b) {
+        return a.cells == b.cells && a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&
+               a.cursor_start == b.cursor_start && a.cursor_end == b.cursor_end;
+    }
     platform::KeySource& inner_;
     const platform::Video& video_;
 };
