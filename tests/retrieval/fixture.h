@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,15 @@ public:
     void pump(platform::Keyboard& kb, bool block) override {
         Shot now{std::string(reinterpret_cast<const char*>(video_.shown()), platform::Video::kScreenBytes),
                  video_.cursor(0).row0 + 1, video_.cursor(0).col0 + 1, video_.cursor_start(), video_.cursor_end()};
-        if (shots.empty() || !same(shots.back(), now)) shots.push_back(std::move(now));
+        if (shots.empty() || !same(shots.back(), now)) {
+            shots.push_back(std::move(now));
+            if (on_new_shot) on_new_shot(shots.back());
+        }
         inner_.pump(kb, block);
     }
     std::vector<Shot> shots;
+    // Called with each new shot, before the program gets its key.
+    std::function<void(const Shot&)> on_new_shot;
 
 private:
     static bool same(const Shot& a, const Shot& b) {
