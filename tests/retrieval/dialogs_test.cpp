@@ -501,3 +501,19 @@ TEST_F(List, ShadowDarkensTwoColumnsRightAndTheRowBelow) {
     EXPECT_EQ(s.attr(7, 6), 0x1F);
     EXPECT_EQ(s.at(7, 7, 1), at(7, 7, 1));  // characters stay
 }
+
+TEST_F(Menu, AMenuWithAnOverlongChoiceIsCutToTheScreen) {
+    fill_screen();
+    const std::string before = screen();
+    std::vector<std::string> items{" Titel ", std::string(100, 'c'), " kurz ", ""};
+    tm.keys(keys::Down, keys::Enter);
+    std::string sel = "1";
+    WAHLMENU(items, 20, 5, sel, "1", "-1", "2", "1");
+    EXPECT_EQ(sel, " kurz ");
+    const Shot& s = shown();
+    EXPECT_EQ(s.at(5, 20, 61), "┌" + rep("─", 59) + "┐");
+    EXPECT_EQ(s.at(8, 20, 61), "│" + std::string(59, 'c') + "│");
+    EXPECT_EQ(s.attr(8, 1), 0x1F);
+    EXPECT_EQ(s.attr(8, 80), 0x70);  // the right side on the last column
+    EXPECT_EQ(screen(), before);
+}
