@@ -13,17 +13,11 @@ using namespace retrieval;
 using platform::DosErr;
 using platform::testing::TestMachine;
 using retrieval_test::Headless;
+using retrieval_test::NoCreate;
 
 namespace {
 
 class Checks : public Headless {};
-
-class NoCreate final : public platform::FaultHook {
-public:
-    DosErr before(platform::FsOp op, const std::string&, std::uint32_t&) override {
-        return op == platform::FsOp::Create ? DosErr::WriteProtected : DosErr::None;
-    }
-};
 
 }  // namespace
 

@@ -345,7 +345,9 @@ TEST_F(Field, DisplayOnlyShowsTheValueBlackOnCyanAndReturnsAtOnce) {
         EXPECT_EQ(o.cursor, 255);
         EXPECT_EQ(at(10, 20, 6), c.result);
         EXPECT_TRUE(run_has(10, 20, 6, 0x30));
-        if (c.cursor == 255) EXPECT_EQ(allowed_after, "n2") << "display only expands nothing";
+        if (c.cursor == 255) {
+            EXPECT_EQ(allowed_after, "n2") << "display only expands nothing";
+        }
     }
 }
 

@@ -64,6 +64,18 @@ private:
     const platform::Video& video_;
 };
 
+// Makes every create on the drives fail with a DOS error, as on a write-protected disk.
+class NoCreate final : public platform::FaultHook {
+public:
+    explicit NoCreate(platform::DosErr e = platform::DosErr::WriteProtected) : e_(e) {}
+    platform::DosErr before(platform::FsOp op, const std::string&, std::uint32_t&) override {
+        return op == platform::FsOp::Create ? e_ : platform::DosErr::None;
+    }
+
+private:
+    platform::DosErr e_;
+};
+
 class Headless : public ::testing::Test {
 protected:
     Headless() { tm.machine().keyboard().set_source(&recorder); }

@@ -20,6 +20,7 @@ using platform::Key;
 using platform::char_key;
 using platform::testing::TestMachine;
 using retrieval_test::Headless;
+using retrieval_test::NoCreate;
 using retrieval_test::Shot;
 
 namespace {
@@ -42,18 +43,6 @@ protected:
 };
 
 class FileTests : public Headless {};
-
-// Makes every create on the drives fail with a DOS error, as on a write-protected disk.
-class NoCreate final : public platform::FaultHook {
-public:
-    explicit NoCreate(DosErr e) : e_(e) {}
-    DosErr before(platform::FsOp op, const std::string&, std::uint32_t&) override {
-        return op == platform::FsOp::Create ? e_ : DosErr::None;
-    }
-
-private:
-    DosErr e_;
-};
 
 std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
