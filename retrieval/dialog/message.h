@@ -20,9 +20,9 @@ struct MessageLook {
     int first_line = 0, first_line_titled = 2;
     bool prompt_rule = true;     // a line holding "<" stands below a rule, one row lower
     std::uint8_t text = 0x70;    // attribute of the lines and the rule
-    // Opens the window from a spec of four two-digit numbers (first inner row, first inner
+    // Opens the window from a layout of four two-digit numbers (first inner row, first inner
     // column, inner width, inner height), with the title and footer.
-    std::function<void(std::string_view spec, std::string_view title, std::string_view footer)> open;
+    std::function<void(std::string_view layout, std::string_view title, std::string_view footer)> open;
 };
 
 // The lines of a message text whose lines each end with "#" (text after the last "#" is not a

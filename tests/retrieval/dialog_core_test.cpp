@@ -135,13 +135,13 @@ TEST_F(Core, AMessageBoxWithOneRowTitlesPlacesItsLinesBelowTheTitleRule) {
     msg.first_line = 1;
     msg.first_line_titled = 2;
     msg.prompt_rule = false;
-    std::string spec;
+    std::string layout;
     msg.open = [&](std::string_view s, std::string_view t, std::string_view f) {
-        spec = std::string(s);
+        layout = std::string(s);
         dialog::open_sheet(s, t, f, sheet);
     };
     dialog::show_message(10, 20, {std::string("Défaut de sélection de fichier"_cp), " Return"}, "Avis", "", msg);
-    EXPECT_EQ(spec, "10203204");
+    EXPECT_EQ(layout, "10203204");
     EXPECT_EQ(at(10, 20, 32), std::string(14, ' ') + "Avis" + std::string(14, ' '));
     EXPECT_EQ(at(12, 21, 30), "Défaut de sélection de fichier");
     EXPECT_EQ(at(13, 21, 7), " Return");
