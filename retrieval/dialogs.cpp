@@ -14,7 +14,7 @@ void HINWEISBOX(std::int16_t tone, std::int16_t row, std::int16_t column, std::s
     PIEPS(tone);
     dialog::MessageLook look;  // title and footer take two rows each, prompts below a rule
     look.text = state().colours.line.attr;
-    look.open = [](std::string_view spec, std::string_view t, std::string_view f) { FENSTERBLATT(spec, t, f); };
+    look.open = [](std::string_view layout, std::string_view t, std::string_view f) { FENSTERBLATT(layout, t, f); };
     dialog::show_message(row, column, dialog::message_lines(text), std::string(title), std::string(footer), look);
 
     if (answerkeys.empty()) {

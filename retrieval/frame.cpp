@@ -128,7 +128,7 @@ void BILDRAHMEN(std::string_view maskpath, std::string_view datapath, std::strin
     STATUSZEILE(printerstate, reclen, unused);
 }
 
-void FENSTERBLATT(std::string_view spec, std::string_view title, std::string_view footer) {
+void FENSTERBLATT(std::string_view layout, std::string_view title, std::string_view footer) {
     const ColourTable& c = state().colours;
     dialog::SheetLook look;
     look.fill = c.window_frame.attr;
@@ -140,7 +140,7 @@ void FENSTERBLATT(std::string_view spec, std::string_view title, std::string_vie
         lowlevel::FENSTER(0, 1, 2, static_cast<std::int16_t>(top), static_cast<std::int16_t>(left),
                           static_cast<std::int16_t>(bottom), static_cast<std::int16_t>(right), fill, frame, 201, 32);
     };
-    dialog::open_sheet(spec, title, footer, look);
+    dialog::open_sheet(layout, title, footer, look);
 }
 
 void FENSTERZU() { lowlevel::FENSTER(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); }

@@ -1,5 +1,5 @@
 // Unit RBIB (screen half): the retrieval program's fixed screen and its text helpers: the colour
-// table, the main frame with its header and status rows, framed windows from a spec, vertical
+// table, the main frame with its header and status rows, framed windows from a layout, vertical
 // separators, centring, tones, the timed wait, and the printer state shown on the status row.
 #pragma once
 
@@ -37,10 +37,10 @@ void STATUSZEILE(std::string& printerstate, std::int16_t reclen, std::int16_t un
 // "╥" (╥ ║ ╨); another style draws nothing.
 void TRENNLINIE(std::int16_t top, std::int16_t bottom, std::int16_t column, std::string_view style, std::int16_t fg,
                 std::int16_t bg);
-// Opens a shadowed window from a spec (first inner row, first inner column, inner width, inner
+// Opens a shadowed window from a layout (first inner row, first inner column, inner width, inner
 // height: two digits each) with a centred title and footer; it stays on the screen (a width or
 // height reaching past it is cut).
-void FENSTERBLATT(std::string_view spec, std::string_view title, std::string_view footer);
+void FENSTERBLATT(std::string_view layout, std::string_view title, std::string_view footer);
 // Closes the top window.
 void FENSTERZU();
 // The text centred on an 80-column row ((80 - length) \ 2); column receives where it starts.
@@ -60,7 +60,8 @@ std::int16_t LEERTEST(std::string_view text);
 // The length of the longest element.
 void MAXLAENGE(std::span<const std::string> texts, std::int16_t& maxlen);
 
-// Printer state of LPT1: "Oui " and ready -1, or "Non " and 0.
+// Printer state of LPT1: "Oui " and ready -1, or "Non " and 0. (A printing routine, kept here
+// with the status row that shows it.)
 void DRUCKBEREIT(std::string& state, std::int16_t& ready);
 
 }  // namespace retrieval

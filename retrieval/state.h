@@ -1,6 +1,6 @@
-// Program-wide state of the retrieval program, one object per run (reached through state()):
-// what its start-up sets and its dialogs, traps and tests read and write. Members start with
-// the values the start-up gives them.
+// Unit RCF's program-wide variables of the retrieval program, one object per run (reached
+// through state()): what its start-up sets and its dialogs, traps and tests read and write.
+// Members start with the values the start-up gives them; the start-up still runs FARBTAB.
 #pragma once
 
 #include <cstdint>

@@ -253,7 +253,12 @@ private:
                 const int row = first_row_ + (sel_ - top_ - 1);
                 editor(id_, static_cast<std::int16_t>(row), static_cast<std::int16_t>(x_ + 1), static_cast<std::int16_t>(row),
                        static_cast<std::int16_t>(x_ + width_), index, items_, marks_, name);
-                if (index >= 1 && index <= n_) sel_ = index;
+                if (index >= 1 && index <= n_ && index != sel_) {
+                    draw_line(sel_, false);
+                    sel_ = index;
+                    scroll_to(sel_);
+                    draw_page();
+                }
             }
             Key key{' ', 0};
             if (name.empty()) key = poll_key();

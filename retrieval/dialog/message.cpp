@@ -47,7 +47,7 @@ void show_message(int row, int column, std::vector<std::string> lines, std::stri
 
     look.open(two_digits(row) + two_digits(column) + two_digits(width) + two_digits(height), title, footer);
 
-    int at = row + (title.empty() ? look.lead_rows : look.title_rows);
+    int at = row + (title.empty() ? look.first_line : look.first_line_titled);
     for (const std::string& line : lines) {
         const std::string shown = line.substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
         if (look.prompt_rule && is_prompt(line)) {

@@ -14,15 +14,15 @@
 namespace dialog {
 
 struct MessageLook {
-    int title_rows = 2;          // inner rows that a title takes (title and its rule)
-    int footer_rows = 2;         // inner rows that a footer takes
-    int lead_rows = 0;           // rows above the first line when there is no title
-    int extra_rows = 0;          // inner rows added to the height besides lines, title, footer
+    // Inner rows that a title and a footer add to the height, and rows added besides the lines.
+    int title_rows = 2, footer_rows = 2, extra_rows = 0;
+    // Row of the first line, counted from the first inner row, without and with a title.
+    int first_line = 0, first_line_titled = 2;
     bool prompt_rule = true;     // a line holding "<" stands below a rule, one row lower
     std::uint8_t text = 0x70;    // attribute of the lines and the rule
-    // Opens the window from a spec of four two-digit numbers (first inner row, first inner
+    // Opens the window from a layout of four two-digit numbers (first inner row, first inner
     // column, inner width, inner height), with the title and footer.
-    std::function<void(std::string_view spec, std::string_view title, std::string_view footer)> open;
+    std::function<void(std::string_view layout, std::string_view title, std::string_view footer)> open;
 };
 
 // The lines of a message text whose lines each end with "#" (text after the last "#" is not a

@@ -9,15 +9,15 @@ namespace dialog {
 
 namespace {
 
-int pair_at(std::string_view spec, std::size_t at) {
-    return at < spec.size() ? static_cast<int>(number_of(spec.substr(at, 2))) : 0;
+int pair_at(std::string_view layout, std::size_t at) {
+    return at < layout.size() ? static_cast<int>(number_of(layout.substr(at, 2))) : 0;
 }
 
 }  // namespace
 
-void open_sheet(std::string_view spec, std::string_view title, std::string_view footer, const SheetLook& look) {
-    const int r = pair_at(spec, 0), c = pair_at(spec, 2);
-    int w = pair_at(spec, 4), h = pair_at(spec, 6);
+void open_sheet(std::string_view layout, std::string_view title, std::string_view footer, const SheetLook& look) {
+    const int r = pair_at(layout, 0), c = pair_at(layout, 2);
+    int w = pair_at(layout, 4), h = pair_at(layout, 6);
     w = std::max({w, static_cast<int>(title.size()), static_cast<int>(footer.size())});
     w = std::min(w, 80 - c);
     h = std::min(h, 25 - r);

@@ -1,4 +1,4 @@
-// The dialog core's titled window: a shadowed, double-framed window opened from a spec of four
+// The dialog core's titled window: a shadowed, double-framed window opened from a layout of four
 // two-digit numbers, with a centred title and footer each set off by a rule. The retrieval
 // program's FENSTERBLATT and the rearrangement program's SHEET are parameter sets of it (their
 // window stack and colours).
@@ -17,10 +17,10 @@ struct SheetLook {
     std::function<void(int top, int left, int bottom, int right, std::uint8_t fill, std::uint8_t frame)> open;
 };
 
-// spec: first inner row, first inner column, inner width, inner height, two digits each (a
+// layout: first inner row, first inner column, inner width, inner height, two digits each (a
 // pair that is no number counts 0). The width grows to the title's and the footer's length,
 // but the window keeps to the screen: a width or height reaching past it is cut, and so are the
 // title and footer.
-void open_sheet(std::string_view spec, std::string_view title, std::string_view footer, const SheetLook& look);
+void open_sheet(std::string_view layout, std::string_view title, std::string_view footer, const SheetLook& look);
 
 }  // namespace dialog
