@@ -271,13 +271,15 @@ ScanOutcome scan_source(std::string_view source, std::string_view result, std::i
     hit_records = static_cast<std::int32_t>(std::min<std::int64_t>(hit_records, N));
     std::int64_t to_read = N * reclen;
     const std::int64_t block = static_cast<std::int64_t>(source_records) * reclen;
-    std::vector<std::uint8_t> source_buffer(static_cast<std::size_t>(block + 1) & ~std::size_t{1});
+    // The source buffer is upper-cased a block at a time: the same bytes as upper-casing each
+    // record copied out of it.
+    std::string source_buffer(static_cast<std::size_t>(block + 1) & ~std::size_t{1}, '\0');
+    const lowlevel::Segment source_segment(reinterpret_cast<std::uint8_t*>(source_buffer.data()), source_buffer.size());
     std::vector<std::uint8_t> hit_buffer(static_cast<std::size_t>(static_cast<std::int64_t>(hit_records) * reclen + 1) &
                                          ~std::size_t{1});
 
     // 6. The progress track.
     progress_track();
-    std::string record(L, '\0');
     std::int32_t held = 0;
     bool error = false;
     const auto write_held = [&] {
@@ -293,17 +295,17 @@ ScanOutcome scan_source(std::string_view source, std::string_view result, std::i
     while (to_read > 0 && !error) {
         std::uint16_t done = 0;
         std::int16_t status = 0;
-        lowlevel::BLKREAD(src, source_buffer, 0, static_cast<std::uint16_t>(std::min(to_read, block)), done, status);
+        lowlevel::BLKREAD(src, source_segment, 0, static_cast<std::uint16_t>(std::min(to_read, block)), done, status);
         if (done == 0 || status != 0) {
             error = true;
             break;
         }
         to_read -= done;
         const std::size_t in_block = done / L;
+        lowlevel::UPCASEX(source_buffer, kPairs);
         for (std::size_t k = 0; k < in_block && !error; ++k) {
-            std::memcpy(record.data(), source_buffer.data() + k * L, L);
+            const std::string_view record(source_buffer.data() + k * L, L);
             ++out.read;
-            lowlevel::UPCASEX(record, kPairs);
             if (record_matches(record, terms) && held < hit_records) {
                 std::memcpy(hit_buffer.data() + static_cast<std::size_t>(held) * L, record.data(), L);
                 ++held;
