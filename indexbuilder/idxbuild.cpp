@@ -1,6 +1,7 @@
 // The build of one index: its key fields, the key-count limit, the read buffer, and the run over
 // the data file from the first record to index onward.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +46,25 @@ std::string time8() {
     return buf;
 }
 
+// The time of day for the status row, which is written for every record: taken from the clock
+// again only when some time has passed since the last look.
+class StatusClock {
+public:
+    const std::string& now() {
+        platform::Clock& c = platform::machine().clock();
+        const double t = c.monotonic();
+        if (text_.empty() || t - taken_ >= 0.05) {
+            text_ = time8();
+            taken_ = t;
+        }
+        return text_;
+    }
+
+private:
+    std::string text_;
+    double taken_ = 0;
+};
+
 void message(int kind, int row, std::string_view text) {
     std::string answer;
     MELDBOX(kind, row, 10, "@", "", "", text, answer);
@@ -72,9 +92,20 @@ private:
 
     void leave() { status_ = "!OK"; }
 
+    // The record number, "   │", the start time, "│", the time now.
     void progress(int column, bool fill) {
-        std::string t = basic_str(recno_) + std::string("   │"_cp) + start_time_ + std::string("│"_cp) + time8();
-        if (fill) t = fitted(std::move(t), 32);
+        std::string& t = progress_text_;
+        t.clear();
+        t += ' ';
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(recno_)).ptr;
+        if (recno_ < 0) t.clear();
+        t.append(digits, end);
+        t += std::string_view("   │"_cp);
+        t += start_time_;
+        t += std::string_view("│"_cp);
+        t += clock_.now();
+        if (fill) t.resize(32, ' ');
         lowlevel::VIDPRINT(static_cast<std::int16_t>(column), kStatusRow, t, colour(14));
     }
 
@@ -303,6 +334,8 @@ private:
     std::vector<std::uint16_t> buffer_;
     std::string key_;
     std::string start_time_;
+    std::string progress_text_;
+    StatusClock clock_;
     std::uint16_t data_ = 0;
     bool window_open_ = false;
     bool index_open_ = false;

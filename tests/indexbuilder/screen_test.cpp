@@ -187,3 +187,36 @@ TEST(StatusRow, ABuildShowsItsCountsOnRow24InTheProgressColourAndGivesTheRowBack
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusRow, AFullFileSaysEinenMomentBitteWhileTheNextIsCreated) {
+    Archive a;
+    a.mask();
+    a.data({"a", "b", "c", "d"});
+    a.index(1, {field(5, 21)});
+    a.hand_off(1);
+    a.token();
+    a.limit("3");
+    ScreenGrab grab(a.tm, 24, 48, "Einen Moment bitte");
+    a.run(kQAZM1);
+    ASSERT_TRUE(grab.taken());
+    EXPECT_EQ(grab.text(24, 48, 32), "Einen Moment bitte" + std::string(14, ' '));
+    EXPECT_EQ(grab.text(24, 2, 23), "Zu indizieren:        4");
+}
+
+TEST(IndexList, TheBuildsStartedByAProgramBeepBeforeListingTheIndexes) {
+    for (const Build* b : {&kQAZM1, &kQAZWUM, &kQAZP, &kQAZ}) {
+        Archive a;
+        a.mask();
+        a.data({"a"});
+        a.hand_off(1);
+        a.token();
+        a.run(*b);
+        const auto& tones = a.tm.speaker().tones;
+        EXPECT_EQ(tones.size(), b->beep_before_list ? 1u : 0u) << b->name;
+        if (!tones.empty()) EXPECT_EQ(tones.front().first, 800) << b->name;
+    }
+}
+
+}  // namespace
