@@ -1,6 +1,7 @@
 // Speed of the routines that run on every record of a search: WILDFIND for each term and
-// UPCASEX for each record, over blocks of 100-byte and 1000-byte records as the retrieval
-// program's scan feeds them (records upper-cased, terms upper-cased).
+// UPCASEX for each record, over 100-byte and 1000-byte records as the retrieval program's scan
+// feeds them (records upper-cased, terms upper-cased). The records of one run fill 1 MB, so they
+// stay in the cache as the records of a block just read do.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,7 +16,10 @@ using namespace platform::literals;
 
 namespace {
 
-std::vector<std::string> make_records(std::size_t count, std::size_t length, bool upper) {
+constexpr std::size_t kBytes = 1 << 20;
+
+std::vector<std::string> make_records(std::size_t length, bool upper) {
+    const std::size_t count = kBytes / length;
     static const char* words[] = {"MUELLER", "MEIER", "SCHMIDT", "ZUERICH", "BERN", "GENF", "AKTE", "VERTRAG",
                                   "RECHNUNG", "DOSSIER", "1995", "03", "PROTOKOLL", "BRIEF", "ARCHIV", "KASSETTE",
                                   "FACH", "BILD", "NOTIZ", "LAUSANNE", "BASEL", "GRAF", "ANTRAG", "MAEDCHEN"};
@@ -28,6 +32,7 @@ std::vector<std::string> make_records(std::size_t count, std::size_t length, boo
             s += ' ';
         }
         s.resize(length);
+        s.shrink_to_fit();
         if (!upper)
             for (char& c : s)
                 if (c >= 'A' && c <= 'Z' && rng() % 2) c = static_cast<char>(c | 0x20);
@@ -37,7 +42,7 @@ std::vector<std::string> make_records(std::size_t count, std::size_t length, boo
 }
 
 void run_wildfind(benchmark::State& state, std::size_t length, const char* term, bool upper) {
-    const auto records = make_records(20000, length, upper);
+    const auto records = make_records(length, upper);
     const std::string pattern = term;
     std::int64_t hits = 0;
     for (auto _ : state) {
@@ -52,7 +57,7 @@ void run_wildfind(benchmark::State& state, std::size_t length, const char* term,
 
 // The machine's own reference: memchr for a byte no record holds, record by record.
 void memchr_reference(benchmark::State& state, std::size_t length) {
-    const auto records = make_records(20000, length, true);
+    const auto records = make_records(length, true);
     std::int64_t hits = 0;
     for (auto _ : state) {
         for (const auto& r : records) hits += std::memchr(r.data(), '#', r.size()) != nullptr;
@@ -62,7 +67,7 @@ void memchr_reference(benchmark::State& state, std::size_t length) {
 }
 
 void upcasex(benchmark::State& state, std::size_t length) {
-    auto records = make_records(20000, length, false);
+    auto records = make_records(length, false);
     const std::string pairs = "äÄöÖüÜ"_cp;
     for (auto _ : state) {
         for (auto& r : records) lowlevel::UPCASEX(r, pairs);

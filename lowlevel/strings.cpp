@@ -8,6 +8,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// On x86-64 the searches use 32-byte compares where the processor has them (chosen at run time).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ARCHIV_AVX2 1
+#include <immintrin.h>
+#else
+#define ARCHIV_AVX2 0
+#endif
 
 #include "platform/machine.h"
 
@@ -46,11 +53,103 @@ Fixed fixed_of(std::uint8_t p) {
 }
 inline bool matches(std::uint8_t b, Fixed f) { return (b | f.orv) == f.want; }
 
+// A search for the pattern p[0..m) in the text t[0..n): candidates are the starts from..last,
+// filtered by the pattern's first and last fixed characters (j and k, the characters that are
+// not "?"); those that pass both are compared in full, in place.
+template <bool Fold>
+struct Search {
+    const std::uint8_t* t;
+    std::size_t n;
+    const std::uint8_t* p;
+    std::size_t j, k;
+    Fixed fj, fk;
+    std::size_t from, last;
+
+    // The fixed characters between the first and the last one.
+    bool rest(std::size_t i) const {
+        for (std::size_t q = j + 1; q < k; ++q) {
+            const std::uint8_t pc = p[q];
+            if (pc != kAny && (Fold ? kFold[t[i + q]] != kFold[pc] : t[i + q] != pc)) return false;
+        }
+        return true;
+    }
+    // The first candidate of at + (the set bits) that matches, or n.
+    std::size_t first_of(std::size_t at, unsigned bits) const {
+        for (; bits; bits &= bits - 1) {
+            const std::size_t c = at + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (rest(c)) return c;
+        }
+        return n;
+    }
+    std::size_t scalar(std::size_t i) const {
+        for (; i <= last; ++i)
+            if (matches(t[i + j], fj) && matches(t[i + k], fk) && rest(i)) return i;
+        return n;
+    }
+};
+
+#if defined(__SSE2__)
+// Candidates from i on, 16 at a time; the last few by one block ending at `last` that overlaps
+// candidates already seen (masked out). Every load lies within the text.
+template <bool Fold>
+std::size_t scan_sse2(const Search<Fold>& s, std::size_t i) {
+    if (s.last - s.from < 15) return s.scalar(i);
+    const __m128i oj = _mm_set1_epi8(static_cast<char>(s.fj.orv)), wj = _mm_set1_epi8(static_cast<char>(s.fj.want));
+    const __m128i ok = _mm_set1_epi8(static_cast<char>(s.fk.orv)), wk = _mm_set1_epi8(static_cast<char>(s.fk.want));
+    // Bit b set: candidate at + b passes both filters. Reads t[at + j .. at + k + 15], within
+    // the text for at <= last - 15.
+    auto block = [&](std::size_t at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.t + at + s.j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.t + at + s.k));
+        const __m128i both =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, oj), wj), _mm_cmpeq_epi8(_mm_or_si128(b, ok), wk));
+        return static_cast<unsigned>(_mm_movemask_epi8(both));
+    };
+    for (; i + 15 <= s.last; i += 16)
+        if (const unsigned bits = block(i)) [[unlikely]] {
+            const std::size_t c = s.first_of(i, bits);
+            if (c != s.n) return c;
+        }
+    if (i > s.last) return s.n;
+    const std::size_t at = s.last - 15;  // not before `from`
+    return s.first_of(at, block(at) & (0xFFFFu << (i - at)));
+}
+#endif
+
+#if ARCHIV_AVX2
+// 32 candidates at a time while that many are left, then the 16-wide scan for the rest.
+template <bool Fold>
+__attribute__((target("avx2"))) std::size_t scan_avx2(const Search<Fold>& s, std::size_t i) {
+    const __m256i oj = _mm256_set1_epi8(static_cast<char>(s.fj.orv));
+    const __m256i wj = _mm256_set1_epi8(static_cast<char>(s.fj.want));
+    const __m256i ok = _mm256_set1_epi8(static_cast<char>(s.fk.orv));
+    const __m256i wk = _mm256_set1_epi8(static_cast<char>(s.fk.want));
+    for (; i + 31 <= s.last; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.t + i + s.j));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.t + i + s.k));
+        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, oj), wj),
+                                              _mm256_cmpeq_epi8(_mm256_or_si256(b, ok), wk));
+        if (const auto bits = static_cast<unsigned>(_mm256_movemask_epi8(both))) [[unlikely]] {
+            const std::size_t c = s.first_of(i, bits);
+            if (c != s.n) return c;
+        }
+    }
+    _mm256_zeroupper();  // the 16-byte scan that follows is not VEX-encoded
+    return scan_sse2(s, i);
+}
+
+bool has_avx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+#endif
+
 // Index of the first match of the pattern p[0..m) in t[0..n) at or after `from`, or n when
 // there is none. "?" in the pattern matches anything; with Fold, "a" to "z" match their
-// upper-case forms on both sides. The candidates are filtered 16 at a time by the pattern's first
-// and last fixed characters (two compares of 16 text bytes each), and only the few that pass
-// both are compared in full, in place. Every load lies within the text. Requires 0 < m.
+// upper-case forms on both sides. Requires 0 < m.
 template <bool Fold>
 std::size_t find_wild(const std::uint8_t* t, std::size_t n, std::size_t from, const std::uint8_t* p,
                       std::size_t m) {
@@ -60,51 +159,16 @@ std::size_t find_wild(const std::uint8_t* t, std::size_t n, std::size_t from, co
     if (j == m) return from;  // only "?": any place where the pattern fits
     std::size_t k = m - 1;
     while (p[k] == kAny) --k;
-    const Fixed fj = fixed_of<Fold>(p[j]), fk = fixed_of<Fold>(p[k]);
-    const std::size_t last = n - m;  // the last candidate start
-    // The fixed characters between the first and the last one.
-    auto rest = [&](std::size_t i) {
-        for (std::size_t q = j + 1; q < k; ++q) {
-            const std::uint8_t pc = p[q];
-            if (pc != kAny && (Fold ? kFold[t[i + q]] != kFold[pc] : t[i + q] != pc)) return false;
-        }
-        return true;
-    };
-    std::size_t i = from;
-#if defined(__SSE2__)
-    if (last - from >= 15) {
-        const __m128i oj = _mm_set1_epi8(static_cast<char>(fj.orv)), wj = _mm_set1_epi8(static_cast<char>(fj.want));
-        const __m128i ok = _mm_set1_epi8(static_cast<char>(fk.orv)), wk = _mm_set1_epi8(static_cast<char>(fk.want));
-        // Bit b set: candidate at + b passes both filters. Reads t[at + j .. at + k + 15], which
-        // lies within the text for at <= last - 15.
-        auto block = [&](std::size_t at) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + j));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + k));
-            const __m128i both =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, oj), wj), _mm_cmpeq_epi8(_mm_or_si128(b, ok), wk));
-            return static_cast<unsigned>(_mm_movemask_epi8(both));
-        };
-        auto first_of = [&](std::size_t at, unsigned bits) {
-            for (; bits; bits &= bits - 1) {
-                const std::size_t c = at + static_cast<std::size_t>(__builtin_ctz(bits));
-                if (rest(c)) return c;
-            }
-            return n;
-        };
-        for (; i + 15 <= last; i += 16)
-            if (const unsigned bits = block(i)) [[unlikely]] {
-                const std::size_t c = first_of(i, bits);
-                if (c != n) return c;
-            }
-        if (i > last) return n;
-        // The last few candidates: one block ending at `last`, without those already seen.
-        const std::size_t at = last - 15;
-        return first_of(at, block(at) & (0xFFFFu << (i - at)));
-    }
+    const Search<Fold> s{t, n, p, j, k, fixed_of<Fold>(p[j]), fixed_of<Fold>(p[k]), from, n - m};
+#if ARCHIV_AVX2
+    // Only long texts gain by the wider compares; short ones lose more on setting them up.
+    if (s.last - from >= 255 && has_avx2()) return scan_avx2(s, from);
 #endif
-    for (; i <= last; ++i)
-        if (matches(t[i + j], fj) && matches(t[i + k], fk) && rest(i)) return i;
-    return n;
+#if defined(__SSE2__)
+    return scan_sse2(s, from);
+#else
+    return s.scalar(from);
+#endif
 }
 
 }  // namespace
@@ -206,31 +270,52 @@ struct PairCache {
     PairTable table;
 };
 
-const PairTable& pair_table(std::string_view pairs, PairTable& scratch) {
+// The cached table for the list, or nullptr for a list too long to cache.
+const PairTable* cached_pair_table(std::string_view pairs) {
     thread_local PairCache cache;
-    if (pairs.size() > PairCache::kMaxPairs) {
-        build_pair_table(scratch, pairs);
-        return scratch;
-    }
+    if (pairs.size() > PairCache::kMaxPairs) return nullptr;
     if (cache.length != pairs.size() || std::memcmp(cache.pairs.data(), pairs.data(), pairs.size()) != 0) {
         build_pair_table(cache.table, pairs);
         std::memcpy(cache.pairs.data(), pairs.data(), pairs.size());
         cache.length = pairs.size();
     }
-    return cache.table;
+    return &cache.table;
 }
 
-}  // namespace
-
-void UPCASEX(std::string& text, std::string_view pairs) {
-    PairTable scratch;
-    const PairTable& pt = pair_table(pairs, scratch);
-    const Table& t = pt.table;
-    auto* p = reinterpret_cast<std::uint8_t*>(text.data());
-    const std::size_t n = text.size();
+#if ARCHIV_AVX2
+// Folds a to z 32 bytes at a time (bytes from 80h up through the table) and returns where it
+// stopped, the rest being fewer than 32 bytes.
+__attribute__((target("avx2"))) std::size_t upcase_avx2(std::uint8_t* p, std::size_t n, const Table& t,
+                                                        bool high_changes) {
+    const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));  // a..z to -128..-103
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+    const __m256i bit5 = _mm256_set1_epi8(0x20);
     std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i lower = _mm256_cmpgt_epi8(limit, _mm256_add_epi8(v, shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_sub_epi8(v, _mm256_and_si256(lower, bit5)));
+        if (high_changes)
+            for (auto high = static_cast<unsigned>(_mm256_movemask_epi8(v)); high; high &= high - 1) {
+                std::uint8_t& b = p[i + static_cast<std::size_t>(__builtin_ctz(high))];
+                b = t[b];
+            }
+    }
+    _mm256_zeroupper();  // the 16-byte loop that follows is not VEX-encoded
+    return i;
+}
+#endif
+
+// Translates p[0..n) through the table.
+void translate(std::uint8_t* p, std::size_t n, const PairTable& pt) {
+    const Table& t = pt.table;
+    const bool plain = pt.ascii_plain, high_changes = pt.high_changes;
+    std::size_t i = 0;
+#if ARCHIV_AVX2
+    if (plain && n >= 256 && has_avx2()) i = upcase_avx2(p, n, t, high_changes);
+#endif
 #if defined(__SSE2__)
-    if (pt.ascii_plain) {
+    if (plain) {
         const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));  // a..z to -128..-103
         const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
         const __m128i bit5 = _mm_set1_epi8(0x20);
@@ -238,8 +323,8 @@ void UPCASEX(std::string& text, std::string_view pairs) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_sub_epi8(v, _mm_and_si128(lower, bit5)));
-            if (pt.high_changes)
-                for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high; high &= high - 1) {
+            if (high_changes)
+                for (auto high = static_cast<unsigned>(_mm_movemask_epi8(v)); high; high &= high - 1) {
                     std::uint8_t& b = p[i + static_cast<std::size_t>(__builtin_ctz(high))];
                     b = t[b];
                 }
@@ -247,6 +332,16 @@ void UPCASEX(std::string& text, std::string_view pairs) {
     }
 #endif
     for (; i < n; ++i) p[i] = t[p[i]];
+}
+
+}  // namespace
+
+void UPCASEX(std::string& text, std::string_view pairs) {
+    auto* p = reinterpret_cast<std::uint8_t*>(text.data());
+    if (const PairTable* cached = cached_pair_table(pairs)) return translate(p, text.size(), *cached);
+    PairTable own;  // a list too long to cache
+    build_pair_table(own, pairs);
+    translate(p, text.size(), own);
 }
 
 namespace {

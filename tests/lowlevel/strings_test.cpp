@@ -81,7 +81,7 @@ TEST(Wildfind, AgreesWithItsDefinitionOnRandomRecords) {
         return s;
     };
     for (int round = 0; round < 40000; ++round) {
-        const std::string t = pick(rng() % 120);
+        const std::string t = pick(rng() % (round % 4 == 0 ? 400 : 120));  // long ones take wider compares
         std::string p = pick(rng() % 9);
         if (round % 3 == 0 && t.size() > 8) p = t.substr(rng() % (t.size() - 7), 1 + rng() % 7);
         if (round % 5 == 0 && !p.empty()) p[rng() % p.size()] = '?';
@@ -219,7 +219,7 @@ TEST(Upcase, UpcasexAgreesWithItsDefinitionOnEveryByte) {
     for (const std::string& pairs : lists) {
         for (int round = 0; round < 300; ++round) {
             std::string t;
-            for (std::size_t i = 0, n = rng() % 90; i < n; ++i) t += static_cast<char>(rng() % 256);
+            for (std::size_t i = 0, n = rng() % (round % 2 ? 90 : 400); i < n; ++i) t += static_cast<char>(rng() % 256);
             const std::string want = reference(t, pairs);
             UPCASEX(t, pairs);
             ASSERT_EQ(t, want) << platform::cp437::to_utf8(pairs);
