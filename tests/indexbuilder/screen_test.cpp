@@ -215,7 +215,9 @@ TEST(IndexList, TheBuildsStartedByAProgramBeepBeforeListingTheIndexes) {
         a.run(*b);
         const auto& tones = a.tm.speaker().tones;
         EXPECT_EQ(tones.size(), b->beep_before_list ? 1u : 0u) << b->name;
-        if (!tones.empty()) EXPECT_EQ(tones.front().first, 800) << b->name;
+        if (!tones.empty()) {
+            EXPECT_EQ(tones.front().first, 800) << b->name;
+        }
     }
 }
 
