@@ -73,6 +73,9 @@ struct DosFs::Impl {
     };
     struct Handle {
         int fd = -1;
+        // The DOS file pointer, kept here: a seek costs no host call and every transfer is one
+        // pread/pwrite at it. No two handles share a host descriptor.
+        std::int64_t pos = 0;
         int access = 0;
         char drive = 'C';
         std::string host;
@@ -321,7 +324,7 @@ struct DosFs::Impl {
     // Bytes a write of `count` at the pointer may add to a capped drive.
     std::uint32_t capped(const Handle& hd, std::uint32_t count, std::int64_t& pos, std::int64_t& size) const {
         const Drive* d = drive(hd.drive);
-        pos = ::lseek(hd.fd, 0, SEEK_CUR);
+        pos = hd.pos;
         struct stat st {};
         size = ::fstat(hd.fd, &st) == 0 ? st.st_size : 0;
         if (!d || d->cap < 0 || pos < 0) return count;
@@ -576,8 +579,11 @@ DosFs::Transfer DosFs::read(std::uint16_t handle, void* buffer, std::uint32_t n)
     impl_->tick();
     if (count == 0) return {0, DosErr::None};
     for (;;) {
-        const ssize_t r = ::read(hd->fd, buffer, count);
-        if (r >= 0) return {static_cast<std::uint32_t>(r), DosErr::None};
+        const ssize_t r = ::pread(hd->fd, buffer, count, hd->pos);
+        if (r >= 0) {
+            hd->pos += r;
+            return {static_cast<std::uint32_t>(r), DosErr::None};
+        }
         if (errno != EINTR) return {0, dos_error_of_errno(errno, FsOp::Read)};
     }
 }
@@ -595,9 +601,9 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     std::int64_t pos = 0, size = 0;
     if (n == 0) {
         // Length := file pointer.
-        pos = ::lseek(hd->fd, 0, SEEK_CUR);
+        pos = hd->pos;
         struct stat st {};
-        if (pos < 0 || ::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
+        if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
         if (cap && pos > st.st_size && pos - st.st_size > d->cap - d->added) return {0, DosErr::DiskFull};
         if (::ftruncate(hd->fd, pos) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
         impl_->account(hd->drive, pos - st.st_size);
@@ -607,7 +613,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     std::uint32_t done = 0;
     const char* p = static_cast<const char*>(buffer);
     while (done < count) {
-        const ssize_t r = ::write(hd->fd, p + done, count - done);
+        const ssize_t r = ::pwrite(hd->fd, p + done, count - done, hd->pos + done);
         if (r > 0) {
             done += static_cast<std::uint32_t>(r);
             continue;
@@ -618,6 +624,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
         break;
     }
     if (cap && pos + done > size) impl_->account(hd->drive, pos + done - size);
+    hd->pos += done;
     return {done, DosErr::None};
 }
 
@@ -627,9 +634,18 @@ DosFs::Position DosFs::seek(std::uint16_t handle, std::int64_t distance, int whe
     if (whence < 0 || whence > 2) return {0, DosErr::InvalidFunction};
     if (const DosErr e = impl_->hook(FsOp::Seek, hd->host); e != DosErr::None) return {0, e};
     impl_->tick();
-    const off_t r = ::lseek(hd->fd, distance, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
-    if (r < 0) return {0, errno == EINVAL ? DosErr::InvalidFunction : dos_error_of_errno(errno, FsOp::Seek)};
-    return {r, DosErr::None};
+    std::int64_t base = 0;
+    if (whence == 1) {
+        base = hd->pos;
+    } else if (whence == 2) {
+        struct stat st {};
+        if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Seek)};
+        base = st.st_size;
+    }
+    if ((distance > 0 && base > INT64_MAX - distance) || base + distance < 0)
+        return {0, DosErr::InvalidFunction};
+    hd->pos = base + distance;
+    return {hd->pos, DosErr::None};
 }
 
 DosFs::Position DosFs::size(std::uint16_t handle) {
