@@ -86,6 +86,7 @@ public:
     int IXDSEEK(int h, std::uint32_t pos);
     long IXDREAD(int h, std::uint8_t* buffer, std::uint32_t n);
     long IXDWRITE(int h, const std::uint8_t* buffer, std::uint32_t n);
+    void use_disk_cache(int h);
     std::uint8_t* IXDALLOC(std::uint32_t n);
     int IXDFREE(std::uint8_t* block);
 

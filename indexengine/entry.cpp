@@ -64,6 +64,7 @@ int IndexEngine::IXFOPEN(std::string_view name, int access, int sharing) {
     put16(sl.head.data() + head::Exclusive, (sharing == 0x00 || sharing == 0x10) ? 1 : 0);
     put16(sl.head.data() + head::Dirty, 0);
     sl.depth = 0;
+    if (sl.exclusive()) use_disk_cache(h);
     return s;
 }
 
@@ -89,6 +90,7 @@ int IndexEngine::IXFCREATE(std::string_view name, int keylen, bool unique, std::
     }
     put16(sl.head.data() + head::Exclusive, 1);
     sl.depth = 0;
+    use_disk_cache(h);
     return s;
 }
 

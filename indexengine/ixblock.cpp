@@ -66,6 +66,12 @@ long IndexEngine::IXDWRITE(int h, const std::uint8_t* buffer, std::uint32_t n) {
     return static_cast<long>(r.done);
 }
 
+// A file that no other program may change meanwhile goes through the machine's disk cache, so
+// the blocks the engine's own buffers let go are not a host call each.
+void IndexEngine::use_disk_cache(int h) {
+    platform::machine().fs().enable_block_cache(static_cast<std::uint16_t>(h), kBlock);
+}
+
 std::uint8_t* IndexEngine::IXDALLOC(std::uint32_t n) {
     return platform::machine().memory().dos_alloc(n / 16 * 16);
 }

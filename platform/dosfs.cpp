@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/diskcache.h"
 #include "platform/dosfs_detail.h"
 
 namespace platform {
@@ -73,11 +74,15 @@ struct DosFs::Impl {
     };
     struct Handle {
         int fd = -1;
+        // The DOS file pointer, kept here: a seek costs no host call and every transfer is one
+        // pread/pwrite at it. No two handles share a host descriptor.
+        std::int64_t pos = 0;
         int access = 0;
         char drive = 'C';
         std::string host;
         FileId id;
         bool read_only_on_close = false;
+        std::unique_ptr<BlockCache> cache;  // the disk cache, when enabled on this handle
     };
 
     // The outcome of walking a DOS path down the host folders.
@@ -99,6 +104,7 @@ struct DosFs::Impl {
     char current = 'C';
     std::vector<std::unique_ptr<Handle>> handles = std::vector<std::unique_ptr<Handle>>(kLastHandle + 1);
     ShareTable shares;
+    std::int64_t disk_cache_bytes = 16 << 20;  // DOS_DISK_CACHE
     std::function<void()> idle;
     FaultHook* fault = nullptr;
 
@@ -306,6 +312,7 @@ struct DosFs::Impl {
         hd->drive = w.drive;
         hd->host = w.host;
         hd->id = id_of(st);
+        end_caches_of(hd->id);
         // The lock descriptor is opened on the very file the handle has, even if its name
         // changed meanwhile.
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -318,10 +325,28 @@ struct DosFs::Impl {
         return {h, DosErr::None};
     }
 
+    // A second handle on a file ends the disk cache of the first: its blocks are written back so
+    // that both see the same bytes. When that write-back fails the cache stays (nothing lost).
+    void end_caches_of(const FileId& id) {
+        for (auto& other : handles) {
+            if (!other || !other->cache || !(other->id == id)) continue;
+            if (other->cache->flush() == 0) other->cache.reset();
+        }
+    }
+
+    // Writes a handle's cached blocks back and forgets them, before a transfer the cache does
+    // not serve. Returns the DOS error of a failed write-back.
+    DosErr settle(Handle& hd, bool forget) {
+        if (!hd.cache) return DosErr::None;
+        if (const int e = hd.cache->flush()) return dos_error_of_errno(e, FsOp::Write);
+        if (forget) hd.cache->drop();
+        return DosErr::None;
+    }
+
     // Bytes a write of `count` at the pointer may add to a capped drive.
     std::uint32_t capped(const Handle& hd, std::uint32_t count, std::int64_t& pos, std::int64_t& size) const {
         const Drive* d = drive(hd.drive);
-        pos = ::lseek(hd.fd, 0, SEEK_CUR);
+        pos = hd.pos;
         struct stat st {};
         size = ::fstat(hd.fd, &st) == 0 ? st.st_size : 0;
         if (!d || d->cap < 0 || pos < 0) return count;
@@ -391,6 +416,7 @@ DosFs::DosFs(const Settings& settings, std::string start_folder) : impl_(std::ma
         impl_->drive_of[static_cast<std::size_t>(letter - 'A')] = d.get();
         impl_->drives.push_back(std::move(d));
     }
+    impl_->disk_cache_bytes = settings.get_long("DOS_DISK_CACHE", impl_->disk_cache_bytes);
     if (auto v = settings.get("DOS_DRIVE_FREE")) {
         for (auto& [letter, value] : parse_drive_list(*v)) {
             Impl::Drive* d = impl_->drive(letter);
@@ -540,6 +566,11 @@ DosErr DosFs::close(std::uint16_t handle) {
     if (!hd) return DosErr::InvalidHandle;
     const DosErr injected = impl_->hook(FsOp::Close, hd->host);
     impl_->tick();
+    if (hd->cache) {
+        // A write-back that fails keeps the handle open, so the close can be tried again.
+        if (const int e = hd->cache->flush()) return dos_error_of_errno(e, FsOp::Write);
+        hd->cache.reset();
+    }
     if (hd->read_only_on_close) {
         struct stat st {};
         if (::fstat(hd->fd, &st) == 0) ::fchmod(hd->fd, st.st_mode & ~static_cast<mode_t>(0222));
@@ -575,9 +606,20 @@ DosFs::Transfer DosFs::read(std::uint16_t handle, void* buffer, std::uint32_t n)
     if (count > n) count = n;
     impl_->tick();
     if (count == 0) return {0, DosErr::None};
+    if (BlockCache* c = hd->cache.get()) {
+        if (count == n && c->covers(hd->pos, n) && hd->pos + n <= c->size()) {
+            if (const int e = c->read(hd->pos, buffer)) return {0, dos_error_of_errno(e, FsOp::Read)};
+            hd->pos += n;
+            return {n, DosErr::None};
+        }
+        if (const DosErr e = impl_->settle(*hd, false); e != DosErr::None) return {0, e};
+    }
     for (;;) {
-        const ssize_t r = ::read(hd->fd, buffer, count);
-        if (r >= 0) return {static_cast<std::uint32_t>(r), DosErr::None};
+        const ssize_t r = ::pread(hd->fd, buffer, count, hd->pos);
+        if (r >= 0) {
+            hd->pos += r;
+            return {static_cast<std::uint32_t>(r), DosErr::None};
+        }
         if (errno != EINTR) return {0, dos_error_of_errno(errno, FsOp::Read)};
     }
 }
@@ -593,21 +635,30 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     const Impl::Drive* d = impl_->drive(hd->drive);
     const bool cap = d && d->cap >= 0;
     std::int64_t pos = 0, size = 0;
+    if (BlockCache* c = hd->cache.get()) {
+        if (count == n && c->covers(hd->pos, n)) {
+            if (const int e = c->write(hd->pos, buffer)) return {0, dos_error_of_errno(e, FsOp::Write)};
+            hd->pos += n;
+            return {n, DosErr::None};
+        }
+        if (const DosErr e = impl_->settle(*hd, true); e != DosErr::None) return {0, e};
+    }
     if (n == 0) {
         // Length := file pointer.
-        pos = ::lseek(hd->fd, 0, SEEK_CUR);
+        pos = hd->pos;
         struct stat st {};
-        if (pos < 0 || ::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
+        if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
         if (cap && pos > st.st_size && pos - st.st_size > d->cap - d->added) return {0, DosErr::DiskFull};
         if (::ftruncate(hd->fd, pos) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
         impl_->account(hd->drive, pos - st.st_size);
+        if (hd->cache) hd->cache->set_size(pos);
         return {0, DosErr::None};
     }
     if (cap) count = impl_->capped(*hd, count, pos, size);
     std::uint32_t done = 0;
     const char* p = static_cast<const char*>(buffer);
     while (done < count) {
-        const ssize_t r = ::write(hd->fd, p + done, count - done);
+        const ssize_t r = ::pwrite(hd->fd, p + done, count - done, hd->pos + done);
         if (r > 0) {
             done += static_cast<std::uint32_t>(r);
             continue;
@@ -618,6 +669,8 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
         break;
     }
     if (cap && pos + done > size) impl_->account(hd->drive, pos + done - size);
+    hd->pos += done;
+    if (hd->cache) hd->cache->set_size(std::max(hd->cache->size(), hd->pos));
     return {done, DosErr::None};
 }
 
@@ -627,24 +680,54 @@ DosFs::Position DosFs::seek(std::uint16_t handle, std::int64_t distance, int whe
     if (whence < 0 || whence > 2) return {0, DosErr::InvalidFunction};
     if (const DosErr e = impl_->hook(FsOp::Seek, hd->host); e != DosErr::None) return {0, e};
     impl_->tick();
-    const off_t r = ::lseek(hd->fd, distance, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
-    if (r < 0) return {0, errno == EINVAL ? DosErr::InvalidFunction : dos_error_of_errno(errno, FsOp::Seek)};
-    return {r, DosErr::None};
+    std::int64_t base = 0;
+    if (whence == 1) {
+        base = hd->pos;
+    } else if (whence == 2 && hd->cache) {
+        base = hd->cache->size();
+    } else if (whence == 2) {
+        struct stat st {};
+        if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Seek)};
+        base = st.st_size;
+    }
+    if ((distance > 0 && base > INT64_MAX - distance) || base + distance < 0)
+        return {0, DosErr::InvalidFunction};
+    hd->pos = base + distance;
+    return {hd->pos, DosErr::None};
 }
 
 DosFs::Position DosFs::size(std::uint16_t handle) {
     Impl::Handle* hd = impl_->handle(handle);
     if (!hd) return {0, DosErr::InvalidHandle};
     impl_->tick();
+    if (hd->cache) return {hd->cache->size(), DosErr::None};
     struct stat st {};
     if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Seek)};
     return {st.st_size, DosErr::None};
+}
+
+DosErr DosFs::enable_block_cache(std::uint16_t handle, std::uint32_t block_bytes) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return DosErr::InvalidHandle;
+    if (hd->cache) return DosErr::None;
+    const Impl::Drive* d = impl_->drive(hd->drive);
+    if (block_bytes == 0 || impl_->disk_cache_bytes < block_bytes || (d && d->cap >= 0))
+        return DosErr::InvalidFunction;
+    for (const auto& other : impl_->handles)
+        if (other && other.get() != hd && other->id == hd->id) return DosErr::InvalidFunction;
+    struct stat st {};
+    if (::fstat(hd->fd, &st) != 0) return dos_error_of_errno(errno, FsOp::Seek);
+    hd->cache = std::make_unique<BlockCache>(hd->fd, block_bytes,
+                                             static_cast<std::size_t>(impl_->disk_cache_bytes / block_bytes),
+                                             st.st_size);
+    return DosErr::None;
 }
 
 DosErr DosFs::lock_region(std::uint16_t handle, std::uint32_t offset, std::uint32_t length, bool lock,
                           bool wait) {
     Impl::Handle* hd = impl_->handle(handle);
     if (!hd) return DosErr::InvalidHandle;
+    if (const DosErr e = impl_->settle(*hd, true); e != DosErr::None) return e;
     impl_->tick();
     struct flock fl {};
     fl.l_type = lock ? F_WRLCK : F_UNLCK;
@@ -661,6 +744,7 @@ DosErr DosFs::lock_region(std::uint16_t handle, std::uint32_t offset, std::uint3
 DosErr DosFs::get_stamp(std::uint16_t handle, DosStamp& out) {
     Impl::Handle* hd = impl_->handle(handle);
     if (!hd) return DosErr::InvalidHandle;
+    if (const DosErr e = impl_->settle(*hd, false); e != DosErr::None) return e;
     impl_->tick();
     struct stat st {};
     if (::fstat(hd->fd, &st) != 0) return dos_error_of_errno(errno, FsOp::Read);
@@ -671,6 +755,7 @@ DosErr DosFs::get_stamp(std::uint16_t handle, DosStamp& out) {
 DosErr DosFs::set_stamp(std::uint16_t handle, DosStamp stamp) {
     Impl::Handle* hd = impl_->handle(handle);
     if (!hd) return DosErr::InvalidHandle;
+    if (const DosErr e = impl_->settle(*hd, false); e != DosErr::None) return e;
     impl_->tick();
     struct tm t {};
     t.tm_year = 80 + (stamp.date >> 9);

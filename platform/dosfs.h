@@ -154,6 +154,15 @@ public:
     // below 0 gives InvalidFunction and leaves the pointer.
     Position seek(std::uint16_t handle, std::int64_t distance, int whence);
     Position size(std::uint16_t handle);  // the pointer stays where it is
+    // Disk cache for a file this process holds alone, as a disk-cache program gave DOS: whole,
+    // aligned blocks of `block_bytes` read and written through the handle stay in memory (at
+    // most DOS_DISK_CACHE bytes, default 16 MB; the least recently used leave first) and a
+    // changed block reaches the file when it leaves the cache, before any other kind of
+    // transfer, a length change, a record lock or a stamp, and at close (a write-back that fails
+    // there keeps the handle open and reports the error, so the close can be tried again).
+    // InvalidFunction with DOS_DISK_CACHE below one block, on a drive with a free-space cap, or
+    // while the file is open on another handle; opening it on another handle ends the cache.
+    DosErr enable_block_cache(std::uint16_t handle, std::uint32_t block_bytes);
     // INT 21h 5Ch: locks (lock = true) or unlocks `length` bytes of the handle's file from
     // `offset` against every other handle, of this process or another. LockViolation when
     // another handle holds any of them, unless `wait` is true: then it waits until they are

@@ -29,6 +29,7 @@ namespace platform {
 RunOutcome run_program(Machine& m, const ProgramMain& main, const std::vector<std::string>& args) {
     MachineScope scope(m);
     m.drop_run_state();
+    const Memory::RunMark memory_at_start = m.memory().begin_run();
     RunOutcome out;
     try {
         main(args);
@@ -56,6 +57,7 @@ RunOutcome run_program(Machine& m, const ProgramMain& main, const std::vector<st
     m.rt().close_all();
     m.fs().close_all();
     m.drop_run_state();
+    m.memory().end_run(memory_at_start);
     return out;
 }
 

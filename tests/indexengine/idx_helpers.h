@@ -21,16 +21,19 @@ using indexengine::IndexEngine;
 // The pool that leaves the engine its work area and `buffers` block buffers.
 inline long pool_for(int buffers) { return 8192 + 4096L * buffers; }
 
-inline platform::testing::TestMachine::Options machine_options(int buffers) {
+// `disk_cache`: the machine's disk cache in bytes (-1: its default).
+inline platform::testing::TestMachine::Options machine_options(int buffers, long disk_cache = -1) {
     platform::testing::TestMachine::Options o;
     o.settings["DOS_MEM_POOL"] = std::to_string(pool_for(buffers));
+    if (disk_cache >= 0) o.settings["DOS_DISK_CACHE"] = std::to_string(disk_cache);
     return o;
 }
 
 // A test machine with an engine of either entry layer.
 struct Rig {
-    explicit Rig(int buffers = 32, indexengine::EntryLayer layer = indexengine::EntryLayer::Current)
-        : tm(machine_options(buffers)), eng(layer) {}
+    explicit Rig(int buffers = 32, indexengine::EntryLayer layer = indexengine::EntryLayer::Current,
+                 long disk_cache = -1)
+        : tm(machine_options(buffers, disk_cache)), eng(layer) {}
     platform::testing::TestMachine tm;
     IndexEngine eng;
 

@@ -207,11 +207,18 @@ TEST_P(RandomIndex, AgreesWithAReferenceAndStaysSoundAfterEveryBatch) {
     EXPECT_EQ(free_chain(f).size(), f.size() / 4096 - 2) << "every other block is free";
 }
 
+// The engine's own buffers and the machine's disk cache (none, two blocks, the default) change
+// when blocks reach the file, never what the file holds.
 TEST_P(RandomIndex, NoBuffersAndThirtyTwoBuffersWriteTheSameFile) {
-    std::string files[2];
+    struct Config {
+        int buffers;
+        long disk_cache;
+    };
+    std::string files[4];
     int i = 0;
-    for (int buffers : {0, 32}) {
-        Rig r(buffers);
+    for (const Config c : {Config{0, 0}, Config{32, 0}, Config{0, 8192}, Config{32, -1}}) {
+        const int buffers = c.buffers;
+        Rig r(buffers, indexengine::EntryLayer::Current, c.disk_cache);
         ASSERT_EQ(r.eng.buffers(), 0);
         Model m(r, GetParam(), 777);
         m.start();
@@ -224,7 +231,7 @@ TEST_P(RandomIndex, NoBuffersAndThirtyTwoBuffersWriteTheSameFile) {
         files[i++] = m.file();
     }
     ASSERT_GT(files[0].size(), 3 * 4096u);
-    EXPECT_TRUE(files[0] == files[1]) << "files differ";
+    for (int k = 1; k < 4; ++k) EXPECT_TRUE(files[0] == files[k]) << "file " << k << " differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, RandomIndex,

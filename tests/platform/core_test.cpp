@@ -122,6 +122,28 @@ TEST(Memory, DosPoolServesBlocksAfterSetmem) {
     EXPECT_EQ(mem.dos_free(), 8192);
 }
 
+TEST(Memory, GivingMemoryBackLowersTheProgramsFreeMemoryAndARunsEndTakesEverythingBack) {
+    Memory mem(30000, 1000);
+    EXPECT_EQ(mem.setmem(40960), 31000) << "no more than the program has";
+    EXPECT_EQ(mem.array_free(), 0);
+    EXPECT_EQ(mem.setmem(-50000), 0) << "no more than the pool has";
+    EXPECT_EQ(mem.array_free(), 31000);
+
+    TestMachine::Options o;
+    o.settings["DOS_MEM_FREE"] = "100000";
+    TestMachine tm(o);
+    std::uint8_t* outside = tm.machine().memory().dos_alloc(0);  // a block from before the run
+    tm.run([](const std::vector<std::string>&) {
+        Memory& m = machine().memory();
+        m.setmem(40960);
+        EXPECT_EQ(m.array_free(), 59040);
+        EXPECT_NE(m.dos_alloc(8192), nullptr);  // not given back by the program
+    });
+    EXPECT_EQ(tm.machine().memory().array_free(), 100000);
+    EXPECT_EQ(tm.machine().memory().dos_free(), 0);
+    EXPECT_TRUE(tm.machine().memory().dos_free_block(outside)) << "blocks from before the run stay";
+}
+
 TEST(Program, ChainStartAndEndToDosAreRecorded) {
     TestMachine tm;
     auto out = tm.run([](const std::vector<std::string>&) {
