@@ -64,6 +64,10 @@ void take_project_file() {
         drive = form->drive;
         dir = form->directory;
     };
+    if (mask_status.empty()) {  // one line only: the mask status was left as it was
+        draw_main_frame(s.data_path);
+        refuse(" " + name12(pname) + std::string(" : ligne 2 (données) manque #<Return>#"_cp));
+    }
     check(mask_status, "MSK OK", s.mask_path, s.work_drive, s.work_dir, "ligne 1 (masque) incorrecte");
     check(data_status, "DAT OK", s.data_path, s.data_drive, s.data_dir, std::string("ligne 2 (données) incorrecte"_cp));
 }

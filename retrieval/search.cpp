@@ -50,8 +50,9 @@ const std::array<std::string, 11>& help_lines() {
     return lines;
 }
 
-std::string filled_bar() {
-    std::string bar(78, '>');
+// 78 characters with "25%", "50%" and "75%" over characters 19, 39 and 59.
+std::string with_percent_marks(char c) {
+    std::string bar(78, c);
     bar.replace(18, 3, "25%");
     bar.replace(38, 3, "50%");
     bar.replace(58, 3, "75%");
@@ -189,19 +190,13 @@ void PUFFERTEST(std::int32_t& bytes, std::int32_t reclen, std::int32_t& records)
 
 void FORTSCHRITT(std::int16_t row, std::int16_t column, std::int16_t width, std::int64_t done, std::int64_t total,
                  std::int16_t attribute) {
-    static const std::string bar = filled_bar();
+    static const std::string bar = with_percent_marks('>');
     const long percent = total > 0 ? std::lround(static_cast<double>(done) * 100.0 / static_cast<double>(total)) : 100;
     const long n = std::clamp<long>(percent * width / 100, 1, static_cast<long>(bar.size()));
     lowlevel::VIDPRINT(column, row, std::string_view(bar).substr(0, static_cast<std::size_t>(n)), attribute);
 }
 
-void progress_track() {
-    std::string track(78, '\xB1');
-    track.replace(18, 3, "25%");
-    track.replace(38, 3, "50%");
-    track.replace(58, 3, "75%");
-    lowlevel::VIDPRINT(2, 24, track, 0x70);
-}
+void progress_track() { lowlevel::VIDPRINT(2, 24, with_percent_marks('\xB1'), 0x70); }
 
 bool record_matches(std::string_view record, std::span<const Term> terms) {
     for (const Term& t : terms) {

@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "retrieval/session.h"
+#include "retrieval/traps.h"
 
 namespace retrieval {
 
@@ -65,6 +66,7 @@ void delete_result_files(std::string_view result_path) {
 }
 
 void exit_path() {
+    install_internal_error_trap();
     const Session& s = session();
     delete_result_files(s.result_path);
     AUSGANG(s.exit_to_dos);

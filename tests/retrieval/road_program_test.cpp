@@ -228,7 +228,7 @@ TEST_F(Program, AFailingProjectFileEndsTheProgramWithAMessage) {
         {"no project file", "", " Fichier projet absent ou trop court : PNAME   .QZ1 "},
         {"the mask line without :\\", "C:ARCHIV\\TEST    .MSK\r\nC:\\ARCHIV\\TEST    .135\r\n",
          " PNAME   .QZ1 : ligne 1 (masque) incorrecte "},
-        {"one line only", "C:\\ARCHIV\\TEST    .MSK\r\n", " PNAME   .QZ1 : ligne 1 (masque) incorrecte "},
+        {"one line only", "C:\\ARCHIV\\TEST    .MSK\r\n", " PNAME   .QZ1 : ligne 2 (données) manque "},
         {"a name that cannot be padded", "C:\\ARCHIV\\TEST    .MSK\r\nC:\\ARCHIV\\LONGERNAME.135\r\n",
          " Chemin incorrect : C:\\ARCHIV\\LONGERNAME.135 "},
     };

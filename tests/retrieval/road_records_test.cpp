@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 
 #include "archive.h"
 #include "formats/datrec.h"
@@ -121,23 +122,17 @@ TEST(RecordOpen, DatopenLaysTheBufferOutAndSatzholenReadsARecord) {
 }
 
 TEST(RecordOpen, AMissingFileIsCreatedOnlyWhenTheMenuSaysSo) {
-    {
+    for (const auto& [key, status, created] : {std::tuple{platform::keys::Esc, "ABBRUCH", false},
+                                               std::tuple{platform::keys::Enter, "DATEI ANLEGEN", true}}) {
         TestMachine tm;
         MELDTEXTE();
-        tm.keys(platform::keys::Esc);
-        std::string status;
-        DATOPEN(5, "C:\\NEU     .030", 30, status);
-        EXPECT_EQ(status, "ABBRUCH");
-        EXPECT_FALSE(tm.exists("NEU.030"));
+        tm.keys(key);
+        std::string s;
+        DATOPEN(5, "C:\\NEU     .030", 30, s);
+        EXPECT_EQ(s, status);
+        EXPECT_EQ(tm.exists("NEU.030"), created) << status;
+        platform::machine().rt().close(5);
     }
-    TestMachine tm;
-    MELDTEXTE();
-    tm.keys(platform::keys::Enter);
-    std::string status;
-    DATOPEN(5, "C:\\NEU     .030", 30, status);
-    EXPECT_EQ(status, "DATEI ANLEGEN");
-    EXPECT_TRUE(tm.exists("NEU.030"));
-    platform::machine().rt().close(5);
 }
 
 TEST(MaskReader, HeaderAndFieldCases) {

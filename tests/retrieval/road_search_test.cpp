@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "retrieval/rcf.h"
 #include "retrieval/search.h"
 #include "retrieval/session.h"
 
@@ -97,6 +98,52 @@ TEST_F(Scan, ASearchRunLeavesTheUpperCasedHitsAndOneEndRecord) {
     EXPECT_EQ(s.last_hits, 2);
     EXPECT_EQ(result(), upper(marked[1]) + upper(marked[2]) +
                             formats::end_record(formats::endtext::Search, "SUCHD001.SUC", kTestReclen));
+}
+
+TEST_F(Scan, RecordsAreCountedWithTheRoundingRuleAndAReadOnlySourceIsRead) {
+    const std::vector<std::string> recs = records();
+    struct Case {
+        double records_and_end;  // the file's size in records
+        std::int64_t N;
+    };
+    for (const Case& c : {Case{2.4, 1}, Case{2.6, 2}, Case{1.4, 0}, Case{7.0, 6}}) {
+        install({});
+        std::string bytes;
+        for (const std::string& r : recs) bytes += r;
+        bytes += bytes;
+        bytes.resize(static_cast<std::size_t>(c.records_and_end * kTestReclen));
+        tm.write_file("ARCHIV/TEST.135", bytes);
+        tm.machine().fs().set_attributes(kData, platform::attr::ReadOnly);
+        const ScanOutcome o = scan_source(kData, kResult, kTestReclen, std::vector<Term>{term(0, "M?LLER")});
+        EXPECT_EQ(o.kind, ScanOutcome::Kind::Done) << c.records_and_end;
+        EXPECT_EQ(o.records, c.N) << c.records_and_end;
+        EXPECT_EQ(o.read, c.N) << c.records_and_end;
+        tm.machine().fs().set_attributes(kData, 0);
+    }
+}
+
+TEST_F(Scan, DatladenPutsTheResultFilesBesideTheMaskAndKeepsAnUnsoundDataFileFromWrites) {
+    install(records());
+    tm.write_file("ARCHIV/TEST.135", tm.read_file("ARCHIV/TEST.135") + "x");
+    Session& s = session();
+    s.mask_path = "C:\\MASKEN\\TEST    .MSK";
+    s.data_path = kData;
+    s.reclen = kTestReclen;
+    s.device_word = "LOCHER";
+    s.location = 33;
+    DATLADEN();
+    EXPECT_EQ(s.result_path, "C:\\MASKEN\\SUCHD001.SUC");
+    EXPECT_EQ(s.source_path, kData);
+    EXPECT_EQ(s.start_data_path, kData);
+    EXPECT_EQ(s.data_extension, "135");
+    EXPECT_EQ(s.location, 0);
+    EXPECT_FALSE(s.data_writable);
+    tm.write_file("ARCHIV/TEST.135", std::string(2 * kTestReclen, ' '));
+    DATLADEN();
+    EXPECT_TRUE(s.data_writable);
+    s.reclen = 100;  // the mask disagrees with the extension
+    DATLADEN();
+    EXPECT_FALSE(s.data_writable);
 }
 
 TEST(Buffers, PuffertestSizesFromTheFreeMemoryLessTheReserve) {
