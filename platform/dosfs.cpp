@@ -822,6 +822,33 @@ DosErr DosFs::rename(std::string_view from, std::string_view to) {
     return dos_error_of_errno(errno, FsOp::Rename);
 }
 
+DosErr DosFs::replace(std::string_view from, std::string_view to) {
+    Impl::Walk f = impl_->walk(from, Impl::Target::Entry);
+    if (f.err != DosErr::None) return f.err;
+    if (!impl_->named_file(f) || !f.exists) return DosErr::FileNotFound;
+    if (f.root || !S_ISREG(f.st.st_mode)) return DosErr::AccessDenied;
+    Impl::Walk t = impl_->walk(to, Impl::Target::Entry);
+    if (t.err != DosErr::None) return t.err;
+    if (!impl_->named_file(t)) return DosErr::PathNotFound;
+    if (t.drive != f.drive) return DosErr::NotSameDevice;
+    if (t.root) return DosErr::AccessDenied;
+    if (impl_->shares.in_use(id_of(f.st), f.host)) return DosErr::SharingViolation;
+    if (t.exists) {
+        if (id_of(t.st) == id_of(f.st)) return DosErr::None;
+        if (!S_ISREG(t.st.st_mode) || !owner_writable(t.st)) return DosErr::AccessDenied;
+        // This process's own handles on the old file are no other user; another process's are.
+        if (!impl_->shares.open_here(id_of(t.st)) && impl_->shares.in_use(id_of(t.st), t.host))
+            return DosErr::SharingViolation;
+    }
+    if (const DosErr e = impl_->hook(FsOp::Rename, f.host); e != DosErr::None) return e;
+    impl_->tick();
+    if (t.exists && ::chmod(f.host.c_str(), t.st.st_mode & 07777) != 0)
+        return dos_error_of_errno(errno, FsOp::Rename);
+    if (::rename(f.host.c_str(), t.host.c_str()) != 0) return dos_error_of_errno(errno, FsOp::Rename);
+    if (t.exists) impl_->account(t.drive, -static_cast<std::int64_t>(t.st.st_size));
+    return DosErr::None;
+}
+
 DosErr DosFs::mkdir(std::string_view path) {
     Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
     if (w.err != DosErr::None) return w.err;

@@ -179,6 +179,14 @@ public:
     // Within a drive (NotSameDevice across drives), files or directories, into another directory
     // too; AccessDenied when `to` exists; SharingViolation while the file is open.
     DosErr rename(std::string_view from, std::string_view to);
+    // Puts the file `from` in the place of the file `to` in one step, so that `to` is at every
+    // moment either the old or the new file (the way to rewrite a file without losing it on a
+    // failure or a kill): `from` first takes the host permission bits of an existing `to`, then
+    // is renamed over it; a missing `to` is simply created by the rename. Plain files on one
+    // drive only (NotSameDevice across drives, AccessDenied for a directory or a read-only
+    // `to`); SharingViolation while `from` is open, or while another process has `to` open (a
+    // handle of this process on `to` keeps reading and writing the old file until it is closed).
+    DosErr replace(std::string_view from, std::string_view to);
     DosErr mkdir(std::string_view path);  // AccessDenied when the name exists
     // AccessDenied when not empty; CurrentDirectory for the current directory of its drive.
     DosErr rmdir(std::string_view path);

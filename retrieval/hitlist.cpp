@@ -256,12 +256,21 @@ void draw_list_frame(HitList& list, std::int64_t size) {
     dialog::put_text(4, 3, "┬"_cp, kListAttr);
     for (int r = kFirstRow; r <= kLastRow; ++r) dialog::put_text(r, 3, "│"_cp, kListAttr);
     dialog::put_text(21, 3, "┴"_cp, kListAttr);
+    draw_list_size(size);
+    draw_bars(list, s.bar_line_attr_first);
+    draw_list_status();
+}
+
+void draw_list_size(std::int64_t size) {
     std::string bytes;
     AUSRICHT(std::to_string(size), bytes, "R", " ", 7);
     dialog::put_text(4, 70, bytes, kListAttr);
-    draw_bars(list, s.bar_line_attr_first);
-    std::string status = s.location != 0 ? "ESC=Fin F1=Auxiliaire F2=Afficher F3=Recherche F7=Annexe F9=Marque F10=Print"
-                                          : "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque ";
+}
+
+void draw_list_status() {
+    std::string status = session().location != 0
+                             ? "ESC=Fin F1=Auxiliaire F2=Afficher F3=Recherche F7=Annexe F9=Marque F10=Print"
+                             : "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque ";
     status.resize(78, ' ');
     dialog::put_text(24, 2, status, kInfoAttr);
 }
@@ -330,6 +339,7 @@ ListEnd browse_hits() {
             continue;
         case ListAction::Annex:
             if (s.annex) s.annex(list);
+            if (list.end) return *list.end;
             continue;
         case ListAction::FilmSend:
             if (s.location != 0 && s.device_active && s.film_send) s.film_send(list);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,12 +62,22 @@ struct ListStep {
 // does besides (F9 marks the current record, then moves as Down).
 ListStep list_step(const ListPos& p, ListKey key, std::int32_t reclen);
 
+// How the list ended.
+enum class ListEnd {
+    Leave,     // Escape: a new keyword form (or the main cycle again after a follow-up " FIN  ")
+    FollowUp,  // F3: the follow-up menu
+    Failed,    // the result file could not be opened: "Traitement interrompu." shown
+};
+
 // The list while it runs, for the features that plug into it (the annex menu, the film reader).
 struct HitList {
     std::uint16_t handle = 0;  // the result file, open read/write
     std::int32_t reclen = 0;
     ListPos pos;
     std::array<std::string, kPageLines + 1> lines;  // lines 1 to 16
+    // Set by a feature that ends the list (its result file already closed): a deletion that left
+    // no record opens the follow-up menu, a result file that cannot be opened again fails.
+    std::optional<ListEnd> end;
     // Loads the page from T.
     void reload();
     // The record line of the cursor.
@@ -75,6 +86,10 @@ struct HitList {
 
 // The list's frame, the file size, the scroll bars and the status line.
 void draw_list_frame(HitList& list, std::int64_t size);
+// The file size, right-aligned in 7, at column 70 of row 4.
+void draw_list_size(std::int64_t size);
+// The status line at column 2 of row 24 (F2 and F10 only with a location field).
+void draw_list_status();
 // One pass's drawing: counts, the 16 lines, the scroll bars and the highlight bar.
 void draw_list_page(HitList& list);
 
@@ -83,11 +98,6 @@ void draw_list_page(HitList& list);
 void toggle_mark(HitList& list);
 
 // Runs the hit list over the session's result path.
-enum class ListEnd {
-    Leave,     // Escape: a new keyword form (or the main cycle again after a follow-up " FIN  ")
-    FollowUp,  // F3: the follow-up menu
-    Failed,    // the result file could not be opened: "Traitement interrompu." shown
-};
 ListEnd browse_hits();
 
 // The follow-up menu: " Poursuiv.rech. ", " Fichier départ " (the next search scans the start

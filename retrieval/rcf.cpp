@@ -9,8 +9,10 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/program.h"
+#include "retrieval/anhang.h"
 #include "retrieval/checks.h"
 #include "retrieval/dialog/screen.h"
+#include "retrieval/fm03no1.h"
 #include "retrieval/frame.h"
 #include "retrieval/hitlist.h"
 #include "retrieval/mask.h"
@@ -166,9 +168,12 @@ void main_cycle() {
     }
 }
 
-void main(const std::vector<std::string>& /*args*/) {
+void main(const std::vector<std::string>& args) { run(args, kVariant); }
+
+void run(const std::vector<std::string>& /*args*/, int variant) {
     platform::Machine& m = platform::machine();
     Session& s = session();
+    if (!has_device_word(variant)) platform::end_to_dos(1);
     s.start_folder = current_folder();
 
     // 1-2. The error trap; the variant's words.
@@ -176,7 +181,7 @@ void main(const std::vector<std::string>& /*args*/) {
     m.rt().close_all();
     s.port_status = "-";
     s.version = std::string(kVersion);
-    s.variant = kVariant;
+    s.variant = variant;
     s.device_word = std::string(device_word_of(s.variant));
     s.mode_word = std::string(mode_word_of(s.variant));
 
@@ -214,7 +219,13 @@ void main(const std::vector<std::string>& /*args*/) {
     take_project_file();
     MSKLADEN();
     DATLADEN();
-    // 12. The film reader is set up in variant 7 only; this build drives none.
+    // 12. The film reader (variant 7 only).
+    film_setup();
+
+    // The features the hit list offers.
+    s.annex = annex_action;
+    s.film_send = film_send;
+    s.film_query = film_query;
 
     main_cycle();
 }

@@ -12,8 +12,11 @@
 
 namespace retrieval {
 
-// The program.
+// The program, built for the customer variant of the build constant (variant.h).
 void main(const std::vector<std::string>& args);
+// The program for a customer variant with a device word (1 to 7 and 9); another variant ends at
+// once. The executable passes the variant of its build constant; tests run others.
+void run(const std::vector<std::string>& args, int variant);
 
 // The general error trap: a menu at column 10, row 17 titled " Fehler : Fehlende Datei " and the
 // number for error 53, " Zugriff verweigert " for 70 and " Fehler " and the number otherwise;

@@ -77,6 +77,10 @@ struct Session {
     std::int64_t last_hits = 0;
     std::string last_follow_up;  // the follow-up menu's last answer ("" before the first)
 
+    // ---- annex menu and film reader ----------------------------------------------------------------
+    std::string annex_choice = "1";     // the annex menu's last answer; its bar starts there
+    std::int16_t current_cassette = 0;  // the cassette last asked for
+
     // ---- hooks of the hit list for the features that plug into it --------------------------------
     // F7: the annex menu (save, print, delete). F2: send the current record's film location; F10:
     // send it and query the device. Empty hooks do nothing.

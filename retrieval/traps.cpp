@@ -73,9 +73,16 @@ const RetryTrap& query_trap_menu() {
     return t;
 }
 
+const RetryTrap& serial_trap_menu() {
+    static const RetryTrap t{[](int e) { return " V24-1 Fehler " + dialog::number_text(e); }, kRetryDe, kAbandonDe, 10, 17,
+                             "1", "ABBRUCH"};
+    return t;
+}
+
 Resume printer_trap(int error_number) { return retry_trap(printer_trap_menu(), error_number); }
 Resume file_trap(int error_number) { return retry_trap(file_trap_menu(), error_number); }
 Resume query_trap(int error_number) { return retry_trap(query_trap_menu(), error_number); }
+Resume serial_trap(int error_number) { return retry_trap(serial_trap_menu(), error_number); }
 
 Resume internal_error_trap(int error_number) {
     std::string answer;
@@ -87,6 +94,7 @@ Resume internal_error_trap(int error_number) {
 void install_printer_trap() { platform::machine().rt().set_trap(printer_trap); }
 void install_file_trap() { platform::machine().rt().set_trap(file_trap); }
 void install_query_trap() { platform::machine().rt().set_trap(query_trap); }
+void install_serial_trap() { platform::machine().rt().set_trap(serial_trap); }
 void install_internal_error_trap() { platform::machine().rt().set_trap(internal_error_trap); }
 
 std::string error_line(std::int16_t code) {

@@ -27,15 +27,18 @@ struct RetryTrap {
 Resume retry_trap(const RetryTrap& trap, int error_number);
 
 // The traps' menus: printing's printer trap (" Imprim. erreur " and the place number), the file
-// and device trap (" Fehler : Fehlende Datei " for 53, " Fehler " otherwise), and the device
-// query's trap (" V24-2 Fehler "), each title followed by the number with its leading blank.
+// and device trap (" Fehler : Fehlende Datei " for 53, " Fehler " otherwise), the device
+// query's trap (" V24-2 Fehler ") and the location command's serial-line trap (" V24-1 Fehler "),
+// each title followed by the number with its leading blank.
 const RetryTrap& printer_trap_menu();
 const RetryTrap& file_trap_menu();
 const RetryTrap& query_trap_menu();
+const RetryTrap& serial_trap_menu();
 
 Resume printer_trap(int error_number);
 Resume file_trap(int error_number);
 Resume query_trap(int error_number);
+Resume serial_trap(int error_number);
 // The exit path's trap: FEHLERBOX; "N" repeats the failed step; any other answer leaves the
 // program at once by the exit path of the state (AUSGANG), never into the failing step again.
 Resume internal_error_trap(int error_number);
@@ -43,6 +46,7 @@ Resume internal_error_trap(int error_number);
 void install_printer_trap();
 void install_file_trap();
 void install_query_trap();
+void install_serial_trap();
 void install_internal_error_trap();
 
 // The run-time error box: the code's text and the prompt " <N=Nouv.essai>  <C=Continue>

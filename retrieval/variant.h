@@ -7,7 +7,9 @@
 
 namespace retrieval {
 
-// The customer-variant build constant.
+// The customer-variant build constant of this build. The executable may be built with another
+// (the CMake setting ARCHIV_KUNDE, "KUNDE01" to "KUNDE09"); the library serves every variant,
+// which the program state carries (Session::variant).
 inline constexpr std::string_view KUNDE04 = "KUNDE04";
 
 // The variant: the number the constant's last two characters form.
@@ -20,8 +22,9 @@ constexpr int variant_of(std::string_view constant) {
 inline constexpr int kVariant = variant_of(KUNDE04);
 
 // Variant 8 and numbers outside 1 to 9 set no device and no mode word, and the program would find
-// no keyword search to run: such a build is refused here.
-static_assert((kVariant >= 1 && kVariant <= 7) || kVariant == 9, "customer variant without device word");
+// no keyword search to run: such a build is refused.
+constexpr bool has_device_word(int variant) { return (variant >= 1 && variant <= 7) || variant == 9; }
+static_assert(has_device_word(kVariant), "customer variant without device word");
 
 // The device word ("LOCHER": no film reader, "MAP": the film reader of variant 7) and the mode
 // word ("  " or "FI") of a variant; empty for the variants that set none.

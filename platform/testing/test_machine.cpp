@@ -104,6 +104,15 @@ std::optional<std::string> RecordingHost::find_program(std::string_view name) {
 }
 
 namespace {
+// Hands each shown screen to the test's hook.
+class HookPresenter final : public Presenter {
+public:
+    void present(const Video& v) override {
+        if (hook) hook(v);
+    }
+    std::function<void(const Video&)> hook;
+};
+
 std::filesystem::path make_temp_root() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "archiv-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
@@ -134,6 +143,9 @@ TestMachine::TestMachine(Options o) : root_(make_temp_root()) {
     auto speaker = std::make_unique<RecordingSpeaker>();
     speaker_ = speaker.get();
     parts.speaker = std::move(speaker);
+    auto presenter = std::make_unique<HookPresenter>();
+    on_present_ = &presenter->hook;
+    parts.presenter = std::move(presenter);
     // The key script needs the machine's video memory, so it is attached after construction.
     machine_ = std::make_unique<Machine>(std::move(parts));
     auto script = std::make_unique<KeyScript>(*clock_, machine_->video());
@@ -149,6 +161,8 @@ TestMachine::~TestMachine() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
 }
+
+void TestMachine::on_present(std::function<void(const Video&)> f) { *on_present_ = std::move(f); }
 
 RunOutcome TestMachine::run(const ProgramMain& main, const std::vector<std::string>& args) {
     RunOutcome out = run_program(*machine_, main, args);

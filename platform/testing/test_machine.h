@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -105,6 +106,11 @@ public:
     void add(std::string_view utf8) { add(type(utf8)); }
     void add(const char* utf8) { add(std::string_view(utf8)); }
 
+    // Called whenever the machine shows the screen: before each sleep (so a test sees what a
+    // message shown for a time showed) and at key polls and file operations, at most about 30
+    // times a second of the virtual clock.
+    void on_present(std::function<void(const Video&)> f);
+
     // Runs a program whole; the outcome is also appended to `runs`.
     RunOutcome run(const ProgramMain& main, const std::vector<std::string>& args = {});
     std::vector<RunOutcome> runs;
@@ -125,6 +131,7 @@ private:
     KeyScript* script_ = nullptr;
     RecordingHost* host_ = nullptr;
     RecordingSpeaker* speaker_ = nullptr;
+    std::function<void(const Video&)>* on_present_ = nullptr;
     std::unique_ptr<KeyScript> owned_script_;
     std::unique_ptr<Machine> machine_;
     std::unique_ptr<MachineScope> scope_;

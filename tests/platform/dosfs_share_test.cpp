@@ -202,3 +202,46 @@ TEST_F(ShareAcrossProcesses, HostDescriptorsAreClosedWhenTheNextProgramIsStarted
     EXPECT_EQ(ours, 2);  // the handle and the lock descriptor of the file
     fs().close(o.handle);
 }
+
+TEST_F(ShareAcrossProcesses, ReplaceIsRefusedWhileAnotherProcessHoldsTheOldFileButNotForOurOwnHandle) {
+    tm.write_file("NEW.TMP", "rewritten");
+    std::uint16_t h = 0;
+    ASSERT_EQ(peer->open("DATA.100", kRead, kDenyNone, &h), kOk);
+    EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kShared);
+    EXPECT_EQ(tm.read_file("DATA.100"), "records");
+    peer->close(h);
+
+    // Our own exclusive handle on the old file does not stand in the way; it keeps the old bytes.
+    const auto mine = fs().open("DATA.100", kBoth, kCompat);
+    ASSERT_EQ(mine.err, kOk);
+    EXPECT_EQ(peer->open("DATA.100", kRead, kDenyNone), kShared);
+    EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kOk);
+    EXPECT_EQ(tm.read_file("DATA.100"), "rewritten");
+    EXPECT_FALSE(tm.exists("NEW.TMP"));
+    char old[7] = {};
+    EXPECT_EQ(fs().read(mine.handle, old, 7).done, 7u);
+    EXPECT_EQ(std::string(old, 7), "records");
+    fs().close(mine.handle);
+}
+
+TEST_F(ShareAcrossProcesses, ReplaceGivesTheNewFileTheOldOnesModeAndRefusesWhatItCannotReplace) {
+    namespace stdfs = std::filesystem;
+    tm.write_file("NEW.TMP", "rewritten");
+    stdfs::permissions(tm.path("DATA.100"), stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read,
+                       stdfs::perm_options::replace);
+    const auto open_tmp = fs().open("NEW.TMP", kRead, kCompat);
+    EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kShared);  // the new file is still open
+    fs().close(open_tmp.handle);
+    EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kOk);
+    EXPECT_EQ(stdfs::status(tm.path("DATA.100")).permissions() & stdfs::perms::all,
+              stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+
+    tm.write_file("NEW.TMP", "again");
+    EXPECT_EQ(fs().replace("NEW.TMP", "FRESH.100"), kOk);  // a missing target is created
+    EXPECT_EQ(tm.read_file("FRESH.100"), "again");
+    EXPECT_EQ(fs().replace("NONE.TMP", "FRESH.100"), DosErr::FileNotFound);
+    tm.write_file("NEW.TMP", "x");
+    stdfs::permissions(tm.path("FRESH.100"), stdfs::perms::owner_read, stdfs::perm_options::replace);
+    EXPECT_EQ(fs().replace("NEW.TMP", "FRESH.100"), DosErr::AccessDenied);  // read-only
+    EXPECT_EQ(tm.read_file("FRESH.100"), "again");
+}
