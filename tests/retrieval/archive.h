@@ -69,6 +69,10 @@ inline std::string upper(std::string record) {
 
 class Archive : public ::testing::Test {
 protected:
+    Archive() = default;
+    // A machine with settings of its own (devices mapped, sizes).
+    explicit Archive(platform::testing::TestMachine::Options o) : tm(std::move(o)) {}
+
     mutable platform::testing::TestMachine tm;
 
     std::vector<FieldSpec> fields = test_fields();

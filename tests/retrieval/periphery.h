@@ -26,6 +26,9 @@ using RunEnd = RunOutcome::End;
 class Periphery : public Archive {
 protected:
     Periphery() { tm.machine().keyboard().set_source(&recorder); }
+    explicit Periphery(platform::testing::TestMachine::Options o) : Archive(std::move(o)) {
+        tm.machine().keyboard().set_source(&recorder);
+    }
 
     formats::MaskDesign design = mask_design(fields, data_length);
     Recorder recorder{tm.script(), tm.video()};
