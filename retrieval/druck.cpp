@@ -128,52 +128,44 @@ bool ask_range(std::int64_t N, Range& r) {
             continue;
         }
         const long v = dialog::number_of(x.value);
+        const auto refuse = [](std::string_view text) {
+            form_message(20, text, 2, 10, 69);
+            return false;
+        };
+        const std::string only = "il n'existe que les blocs " + dialog::number_text(N);
         bool ok = true;
         switch (i) {
         case 0:
             r.first = v == 0 ? 1 : v;
-            if (r.first > N) {
-                form_message(20, "il n'existe que les blocs " + dialog::number_text(N), 2, 10, 69);
-                ok = false;
-            }
+            ok = r.first <= N || refuse(only);
             break;
         case 1:
             r.last = v == 0 ? N : v;
-            if (r.last > N) {
-                form_message(20, "il n'existe que les blocs " + dialog::number_text(N), 2, 10, 69);
-                ok = false;
-            } else if (r.last < r.first) {
-                form_message(20, "introduire au minimum " + dialog::number_text(r.first), 2, 10, 69);
-                ok = false;
-            }
+            ok = r.last > N ? refuse(only)
+                 : r.last < r.first ? refuse("introduire au minimum " + dialog::number_text(r.first))
+                                    : true;
             break;
         case 2:
             r.page = v;
-            if (v == 0) {
-                form_message(20, " N° pages minimal 1 "_cp, 2, 10, 69);
-                ok = false;
-            }
+            ok = v != 0 || refuse(" N° pages minimal 1 "_cp);
             break;
         case 3:
             r.line = v;
-            if (v == 0) {
-                form_message(20, "    N° lignes minimal 1 "_cp, 2, 10, 69);
-                ok = false;
-            }
+            ok = v != 0 || refuse("    N° lignes minimal 1 "_cp);
             break;
         default:
             if (x.value == no_date) {
                 r.date.clear();
-            } else {
-                std::int16_t valid = 0;
-                DATUMTEST(x.value, valid);
-                if (valid != -1) {
-                    constexpr std::string_view wrong = "Datum falsch oder nicht korrekt eingegeben (z.B. 02-03-1986)";
-                    form_message(5, wrong, 1, 5, static_cast<int>(wrong.size()));
-                    ok = false;
-                }
-                r.date = x.value;
+                break;
             }
+            std::int16_t valid = 0;
+            DATUMTEST(x.value, valid);
+            if (valid != -1) {
+                constexpr std::string_view wrong = "Datum falsch oder nicht korrekt eingegeben (z.B. 02-03-1986)";
+                form_message(5, wrong, 1, 5, static_cast<int>(wrong.size()));
+                ok = false;
+            }
+            r.date = x.value;
             break;
         }
         if (ok) ++i;

@@ -17,8 +17,10 @@
 
 #include "platform/devices.h"
 #include "platform/serial_termios.h"
+#include "platform/testing/pseudo_terminal.h"
 
 using namespace platform;
+using platform::testing::PseudoTerminal;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
@@ -269,57 +271,13 @@ TEST(ComSettings, TermiosIsRawWithTheAskedSpeedParityAndBits) {
     }
 }
 
-// A pseudo-terminal standing in for the device: the test holds the master end (the device's
-// side) and a slave descriptor of its own, so the terminal lives on between the port's opens.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        slave_path_ = ::ptsname(master_);
-        slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal");
-    }
-    ~PseudoTerminal() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    const std::string& path() const { return slave_path_; }
-    termios settings() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-    // What the device received: reads until `n` bytes came (or 2 s passed), then takes
-    // whatever else follows within 50 ms.
-    std::string received(std::size_t n) {
-        std::string got;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (;;) {
-            const bool enough = got.size() >= n;
-            if (enough) deadline = std::min(deadline, std::chrono::steady_clock::now() +
-                                                          std::chrono::milliseconds(50));
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return got;
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buf[256];
-            const ssize_t r = ::read(master_, buf, sizeof buf);
-            if (r <= 0) return got;
-            got.append(buf, static_cast<std::size_t>(r));
-        }
-    }
-    void answer(std::string_view bytes) {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slave_path_;
-};
+// The device: the test holds the pseudo-terminal's other end and a descriptor of the device end,
+// so the terminal lives on between the port's opens.
+termios settings_of(const PseudoTerminal& pty) {
+    termios t{};
+    tcgetattr(pty.device_fd(), &t);
+    return t;
+}
 
 class SerialPortTest : public ::testing::Test {
 protected:
@@ -356,7 +314,7 @@ TEST_F(SerialPortTest, SettingsReachTheTerminal) {
     {
         auto port = open("COM2:9600,N,8,2");
         ASSERT_TRUE(port);
-        const termios t = pty.settings();
+        const termios t = settings_of(pty);
         EXPECT_EQ(cfgetospeed(&t), B9600);
         EXPECT_EQ(cfgetispeed(&t), B9600);
         EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
@@ -373,7 +331,7 @@ TEST_F(SerialPortTest, SettingsReachTheTerminal) {
     // reaches it.
     auto port = open("COM2:1200,M,7,1");
     ASSERT_TRUE(port);
-    const termios t = pty.settings();
+    const termios t = settings_of(pty);
     EXPECT_EQ(cfgetospeed(&t), B1200);
     EXPECT_EQ(t.c_cflag & (PARODD | CMSPAR), tcflag_t(PARODD | CMSPAR));
     EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
@@ -384,7 +342,7 @@ TEST_F(SerialPortTest, ReadsEveryWaitingByteWithoutWaitingForMore) {
     ASSERT_TRUE(port);
     EXPECT_EQ(port->waiting(), 0u);
     EXPECT_EQ(port->read_available(), "");
-    pty.answer("OK\r\x12\x00"s);
+    ASSERT_TRUE(pty.answer("OK\r\x12\x00"s));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (port->waiting() < 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -77,7 +77,10 @@ protected:
     // Collects the rows of every screen the program showed before it slept (a message shown
     // for a time is on it).
     void watch_timed_messages() {
-        tm.on_present([this](const platform::Video& v) {
+        tm.on_present([this, last = std::string()](const platform::Video& v) mutable {
+            std::string now = v.dump_text(1, 1, 25, 80);
+            if (now == last) return;
+            last = std::move(now);
             for (int r = 1; r <= 25; ++r) presented.insert(platform::cp437::to_utf8(v.text(r, 1, 80)));
         });
     }

@@ -1,18 +1,13 @@
 // The film reader of variant 7: the device type file mpf.mpf and the port settings file, the
 // location checks, and whole runs whose F2 and F10 send their bytes to a pseudo-terminal standing
-// in for the device (the test holds its end and reads exactly what was sent).
+// in for the device (the test holds its other end and reads exactly what was sent).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "periphery.h"
+#include "platform/testing/pseudo_terminal.h"
 #include "retrieval/fm03no1.h"
 #include "retrieval/session.h"
 
@@ -22,45 +17,9 @@ using retrieval::session;
 
 namespace {
 
-// A pseudo-terminal: the program opens the device end as its serial port; the test reads the
-// other end. The test keeps the device end open too, so that nothing is lost between commands.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
-        device_ = ::ptsname(master_);
-        slave_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave_ < 0) throw std::runtime_error("cannot open the pty");
-    }
-    ~PseudoTerminal() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    const std::string& device() const { return device_; }
-    // Every byte the device received so far.
-    std::string received() {
-        std::string got;
-        char buf[256];
-        pollfd p{master_, POLLIN, 0};
-        while (::poll(&p, 1, 100) == 1 && (p.revents & POLLIN)) {
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::string device_;
-};
-
 // The pseudo-terminal is made before the machine that maps COM2 to it.
 struct WithDevice {
-    PseudoTerminal pty;
+    platform::testing::PseudoTerminal pty;
 };
 
 platform::testing::TestMachine::Options com2(const std::string& device) {
@@ -74,7 +33,7 @@ constexpr const char* kSaulFile = "SAUL\xFA\xFA\xFA\xFA\xFA\xFA";
 
 class Film : protected WithDevice, public Periphery {
 protected:
-    Film() : Periphery(com2(pty.device())) {}
+    Film() : Periphery(com2(pty.path())) {}
 
     std::vector<std::string> recs;
     void SetUp() override {
@@ -109,7 +68,7 @@ TEST_F(Film, F2SendsTheMapCommandAndAsksForACassetteOnlyWhenItChanges) {
     tm.keys(wait_text(2, 52, "3 "));
     EXPECT_EQ(run_variant(7).end, RunEnd::ScriptExhausted);
     ASSERT_TRUE(tm.script().done()) << screen();
-    EXPECT_EQ(pty.received(), "\x12" "0112A45\r" "\x12" "0107B02\r" "\x12" "0141C03\r");
+    EXPECT_EQ(pty.received(24), "\x12" "0112A45\r" "\x12" "0107B02\r" "\x12" "0141C03\r");
     int prompts = 0;
     bool shown = false;
     for (const Shot& s : recorder.shots) {
@@ -130,7 +89,7 @@ TEST_F(Film, F10SendsTheLocationAndTheDeviceQuery) {
     back_in_list();
     EXPECT_EQ(run_variant(7).end, RunEnd::ScriptExhausted);
     ASSERT_TRUE(tm.script().done());
-    EXPECT_EQ(pty.received(), "\x12" "0112A45\r" "\x12" "50\r\n");
+    EXPECT_EQ(pty.received(13), "\x12" "0112A45\r" "\x12" "50\r\n");
 }
 
 TEST_F(Film, ASaulDeviceGetsItsOwnFormAndNoQuery) {
@@ -143,7 +102,7 @@ TEST_F(Film, ASaulDeviceGetsItsOwnFormAndNoQuery) {
     tm.keys(F10, wait_text(2, 52, "1 "));  // F10 only for a MAP device
     EXPECT_EQ(run_variant(7).end, RunEnd::ScriptExhausted);
     ASSERT_TRUE(tm.script().done());
-    EXPECT_EQ(pty.received(), "12A45\r\n");
+    EXPECT_EQ(pty.received(7), "12A45\r\n");
 }
 
 TEST_F(Film, ABlankInTheLocationIsRefusedAndNothingIsSent) {
@@ -154,7 +113,7 @@ TEST_F(Film, ABlankInTheLocationIsRefusedAndNothingIsSent) {
     back_in_list();
     EXPECT_EQ(run_variant(7).end, RunEnd::ScriptExhausted);
     ASSERT_TRUE(tm.script().done());
-    EXPECT_EQ(pty.received(), "");
+    EXPECT_EQ(pty.received(0), "");
     EXPECT_FALSE(ever_shown("Bitte Kassette"));
 }
 
@@ -168,7 +127,7 @@ TEST_F(Film, APortThatCannotBeOpenedShowsTheSerialLineTrap) {
     back_in_list();
     EXPECT_EQ(run_variant(7).end, RunEnd::ScriptExhausted);
     ASSERT_TRUE(tm.script().done());
-    EXPECT_EQ(pty.received(), "");
+    EXPECT_EQ(pty.received(0), "");
 }
 
 TEST_F(Film, VariantFourDrivesNoDevice) {
@@ -178,7 +137,7 @@ TEST_F(Film, VariantFourDrivesNoDevice) {
     tm.keys(F2, F10, Down, wait_text(2, 52, "2 "));
     EXPECT_EQ(run_variant(4).end, RunEnd::ScriptExhausted);
     ASSERT_TRUE(tm.script().done());
-    EXPECT_EQ(pty.received(), "");
+    EXPECT_EQ(pty.received(0), "");
     EXPECT_FALSE(ever_shown("MPF-Nr.:"));
     EXPECT_EQ(at(24, 2, 55), "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque ");
 }

@@ -45,7 +45,7 @@ protected:
         design.fields[0].print_column = 1;   // NAME
         design.fields[2].print_column = 25;  // ORT
         design.fields[3].print_column = 45;  // CODE
-        design.texts = {"Liste des documents", "", "Archiv Test", "", ""};
+        design.texts = {"Liste des documents", "", "Archiv\aTest", "", ""};  // byte 7 printed as a blank
         design.print_width = 80;
         design.double_strike = 'J';
         design.headers_every_page = 'J';
