@@ -33,16 +33,16 @@ int number(const std::string& s, const char* what) {
     return std::stoi(s);
 }
 
-indexengine::KeyField field(const std::string& spec) {
+indexengine::KeyField field(const std::string& item) {
     indexengine::KeyField f;
-    const auto c1 = spec.find(',');
-    if (c1 == std::string::npos) throw std::runtime_error("--field wants LEN,POS[,R]: " + spec);
-    const auto c2 = spec.find(',', c1 + 1);
-    f.length = number(spec.substr(0, c1), "a field length");
-    f.position = number(spec.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), "a field position");
+    const auto c1 = item.find(',');
+    if (c1 == std::string::npos) throw std::runtime_error("--field wants LEN,POS[,R]: " + item);
+    const auto c2 = item.find(',', c1 + 1);
+    f.length = number(item.substr(0, c1), "a field length");
+    f.position = number(item.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), "a field position");
     if (c2 != std::string::npos) {
-        const std::string a = spec.substr(c2 + 1);
-        if (a != "R" && a != "r" && a != "L" && a != "l") throw std::runtime_error("alignment is R or L: " + spec);
+        const std::string a = item.substr(c2 + 1);
+        if (a != "R" && a != "r" && a != "L" && a != "l") throw std::runtime_error("alignment is R or L: " + item);
         f.right = a == "R" || a == "r";
     }
     return f;

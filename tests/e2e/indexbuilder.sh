@@ -37,10 +37,10 @@ e2e_wait "exit code 0"
 # Every record's key, in the order (key, record number), as the builder must have cut it.
 expected() {  # FIELDS (start:length:L|R,...) -> lines "KEY<tab>recno" in CP437
   perl -e '
-    my ($file, $L, $spec) = @ARGV;
+    my ($file, $L, $fieldlist) = @ARGV;
     open(my $f, "<:raw", $file) or die "$file: $!";
     local $/; my $d = <$f>;
-    my @fields = map { [split /:/] } split /,/, $spec;
+    my @fields = map { [split /:/] } split /,/, $fieldlist;
     my $n = int(length($d) / $L) - 1;
     my @out;
     for my $r (1 .. $n) {
