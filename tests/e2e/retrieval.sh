@@ -2,8 +2,8 @@
 # End to end in a real terminal: on a demo archive the launcher stand-in zobl starts the
 # retrieval program through the launch token ("1 Recherche"); a term typed in the keyword form,
 # F3, the hit list, F9 marks the first hit in the result file, F7 saves the hits into a new data
-# file, Esc gives a new form, Esc leaves with the return token and the launcher back. With the exit-mode file the program ends to the
-# shell.
+# file, Esc gives a new form, Esc leaves with the return token and the launcher back. With the
+# exit-mode file the program ends to the shell.
 #   retrieval.sh BIN_FOLDER
 set -euo pipefail
 bin=$(cd "$1" && pwd)
