@@ -1,6 +1,7 @@
 // The start-up, the error trap and the end of the four builds.
 #include "indexbuilder/qazm1.h"
 
+#include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "formats/datrec.h"
 #include "formats/text.h"
@@ -62,6 +63,8 @@ bool launch_token_present(const Build& b) {
 
 // The whole of a data file's index work: the mask, the limit, the data file, the indexes.
 void index_work(State& s) {
+    constexpr std::string_view kNoIndexes = "Indizes werden nicht erstellt";
+    if (refuse_too_large(s.mask_path, kNoIndexes)) return;
     std::string status;
     formats::MaskFile mask;
     DBDESCREAD(s.mask_path, s.L, mask, status);
@@ -69,6 +72,8 @@ void index_work(State& s) {
     else if (formats::ends_with_nocase(s.mask_path, "MI1")) s.L = 83;
     s.data_length = s.L - 20;
     IDXMAXREAD();
+    formats::settle_appends_beside(platform::machine().fs(), s.data_path);
+    if (refuse_too_large(s.data_path, kNoIndexes)) return;
     s.size = lowlevel::FILESIZE(s.data_path);
     s.records = s.L > 0 ? static_cast<double>(s.size - s.L) / static_cast<double>(s.L) : 0;
 
