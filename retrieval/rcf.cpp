@@ -46,8 +46,13 @@ void take_project_file() {
     Session& s = session();
     const std::string pname = std::string(1, s.program_drive) + ":" + s.program_dir + std::string(formats::kProjectFileName);
     std::string status, mask_status, data_status;
-    PNAMETEST(pname, s.mask_path, s.data_path, status, mask_status, data_status);
     s.title = std::string(kTitle);
+    if (lowlevel::file_too_large(pname)) {
+        draw_main_frame(s.data_path);
+        refuse_too_large(pname);
+        AUSGANG(s.exit_to_dos);
+    }
+    PNAMETEST(pname, s.mask_path, s.data_path, status, mask_status, data_status);
     if (status != "PNAME OK") {
         draw_main_frame(s.data_path);
         refuse(std::string(" Fichier projet absent ou trop court : "_cp) + name12(pname) + " #<Return>#");
@@ -118,6 +123,7 @@ void MSKLADEN() {
     Session& s = session();
     s.title = std::string(kTitle);
     draw_main_frame(s.data_path);
+    if (refuse_too_large(s.mask_path)) AUSGANG(s.exit_to_dos);
     std::string status;
     MSKREAD(s.mask_path, s.reclen, s.fields, s.field_count, s.mask_settings, s.location, status);
     const std::string name = name12(s.mask_path);
@@ -142,6 +148,7 @@ void DATLADEN() {
     s.source_path = s.data_path;
     s.result_path = s.mask_path.substr(0, s.mask_path.size() - 12) + "SUCHD001.SUC";
     s.data_extension = std::string(formats::last_chars(s.data_path, 3));
+    settle_appends_beside(s.data_path);
     s.data_writable = data_file_writable(s.data_path, s.reclen);
     if (s.device_word == "LOCHER") s.location = 0;
 }
