@@ -114,6 +114,27 @@ TEST_F(Safety, ASourceFileThatGrewTooLargeIsNeitherCompactedNorCut) {
     }
 }
 
+TEST_F(Safety, AnIndexFileTooLargeIsNeverReadAndItsDataFileIsRefusedAsIndexed) {
+    for (const std::uint64_t bytes : kSizes) {
+        SCOPED_TRACE(bytes);
+        install_archive(recs);
+        std::filesystem::create_directory(tm.path("ARCHIV/TEST.I01"));
+        if (!make_sparse(tm.path("ARCHIV/TEST.I01/TEST.I01"), "index", bytes)) GTEST_SKIP() << "no sparse files here";
+        const FileLook index = look_at(tm.path("ARCHIV/TEST.I01/TEST.I01"));
+        const std::string data = data_file();
+        to_list(1, "weber");
+        delete_source();
+        tm.keys(wait_text(17, 11, " Fichier est indexé. "), Enter);
+        back_in_list();
+        EXPECT_EQ(run_variant(5).end, RunEnd::ScriptExhausted);
+        EXPECT_TRUE(tm.script().done());
+        EXPECT_EQ(data_file(), data);
+        EXPECT_TRUE(look_at(tm.path("ARCHIV/TEST.I01/TEST.I01")) == index);
+        std::filesystem::remove_all(tm.path("ARCHIV/TEST.I01"));
+        again();
+    }
+}
+
 TEST_F(Safety, AnExportTargetTooLargeIsRefusedUntouched) {
     install_archive(recs);
     if (!make_sparse(tm.path("ARCHIV/OLD.135"), old_file(5), 3'000'000'000ull)) GTEST_SKIP() << "no sparse files here";
