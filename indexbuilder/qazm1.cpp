@@ -172,10 +172,7 @@ void QAZM1(const std::vector<std::string>& args, const Build& build) {
     m.memory().setmem(40960);
 
     // 3: the launch token.
-    if (!launch_token_present(build)) {
-        m.rt().close_all();
-        platform::end_to_dos(0);
-    }
+    if (!launch_token_present(build)) formats::end_without_launch_token();
     kill(kLaunchToken);
 
     // 4, 5: exit mode, key table, screen and colours.

@@ -4,6 +4,7 @@
 
 #include "formats/pname.h"
 #include "formats/text.h"
+#include "formats/tokens.h"
 #include "lowlevel/dir.h"
 #include "lowlevel/video.h"
 #include "platform/cp437.h"
@@ -186,10 +187,7 @@ void run(const std::vector<std::string>& /*args*/, int variant) {
     s.mode_word = std::string(mode_word_of(s.variant));
 
     // 3-4. The launch token, taken; the exit mode.
-    if (!take_launch_token(s.start_folder)) {
-        m.rt().close_all();
-        platform::end_to_dos(0);
-    }
+    if (!take_launch_token(s.start_folder)) formats::end_without_launch_token();
     s.exit_to_dos = exit_mode_file(s.start_folder);
     state().exit_path = [] { AUSGANG(session().exit_to_dos); };
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/tokens.h"
+
 namespace retrieval {
 
-inline constexpr std::string_view kLaunchToken = "Quarn.qz1";
-inline constexpr std::string_view kReturnToken = "Pellum.QZ1";
-inline constexpr std::string_view kExitModeFile = "EXE-EXEP.QZ1";
+using formats::kExitModeFile;
+using formats::kLaunchToken;
+using formats::kReturnToken;
 inline constexpr std::string_view kLauncher = "zobl.exe";
 
 // The current drive and directory as a folder to put a name after: "C:\" or "C:\DATA\".

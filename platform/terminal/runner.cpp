@@ -105,6 +105,8 @@ int run(int argc, char** argv, const ProgramMain& main) {
         return 70;
     }
     session->close_to_shell();
+    if (out.end == RunOutcome::End::ToDos && !out.message.empty())
+        std::fprintf(stderr, "%s: %s\n", self.c_str(), out.message.c_str());
     if (out.end == RunOutcome::End::FatalError) {
         std::fprintf(stderr, "%s: %s\n", self.c_str(), out.message.c_str());
         return out.exit_code != 0 ? out.exit_code : 1;

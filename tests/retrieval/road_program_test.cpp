@@ -64,6 +64,9 @@ TEST_F(Program, WithoutTheLaunchTokenItEndsAtOnceAndLeavesTheScreen) {
     const std::string before = screen();
     const RunOutcome out = run();
     EXPECT_EQ(out.end, RunEnd::ToDos);
+    EXPECT_EQ(out.exit_code, 1);
+    EXPECT_NE(out.message.find("started from the launcher"), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find("Quarn.QZ1"), std::string::npos) << out.message;
     EXPECT_EQ(screen(), before);
     EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
 }
