@@ -55,6 +55,23 @@ private:
     int allowed_;
 };
 
+// Reads of one file move at most `per_read` bytes each and `total` bytes in all, then nothing.
+class ShortReads : public platform::FaultHook {
+public:
+    ShortReads(std::string tail, std::uint32_t per_read, std::uint32_t total)
+        : tail_(std::move(tail)), per_read_(per_read), left_(total) {}
+    platform::DosErr before(platform::FsOp op, const std::string& host_path, std::uint32_t& count) override {
+        if (op != platform::FsOp::Read || !host_path.ends_with(tail_)) return platform::DosErr::None;
+        count = std::min({count, per_read_, left_});
+        left_ -= count;
+        return platform::DosErr::None;
+    }
+
+private:
+    std::string tail_;
+    std::uint32_t per_read_, left_;
+};
+
 }  // namespace
 
 TEST_F(Program, WithoutTheLaunchTokenItEndsAtOnceAndLeavesTheScreen) {
@@ -149,6 +166,51 @@ TEST_F(Program, F9MarksAndUnmarksInTheResultFileAndPassesOverANotMarkableLine) {
     EXPECT_EQ(at(6, 2, 1), " ");
     EXPECT_EQ(at(7, 2, 1), "·");
     EXPECT_EQ(attr(7, 4), 0x0F);  // each F9 moved down, the last one stayed on the last record
+}
+
+// A page of 16 records of 5000 bytes is 80,000 bytes, more than one transfer moves: every line
+// is read whole, and F9 on the third writes back that record as it is, marked.
+TEST_F(Program, APageLargerThanOneTransferIsReadWholeAndAMarkWritesOnlyTheRecord) {
+    data_length = 4980;
+    std::vector<std::string> many;
+    for (std::uint32_t n = 1; n <= 16; ++n) many.push_back(rec(n, {"Müller", "N" + std::to_string(n)}));
+    install(many);
+    std::string mask = tm.read_file("ARCHIV/TEST.MSK");
+    mask.replace(29, 4, "4980");  // four digits: the mask writer keeps three
+    tm.write_file("ARCHIV/TEST.MSK", mask);
+    tm.keys("müller", F3, wait_text(2, 22, " Nombre: 16 "), Down, Down, F9, wait_text(2, 52, "4 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    const std::string back = result();
+    ASSERT_EQ(back.size(), 17 * reclen());
+    std::string third = upper(many[2]);
+    third[0] = '\xFB';
+    EXPECT_EQ(back.substr(2 * reclen(), reclen()), third);
+    EXPECT_EQ(at(7, 2, 1), "√");
+    EXPECT_EQ(at(20, 4, 10), "MÜLLER    ");  // the last line of the page, read too
+    EXPECT_EQ(at(20, 24, 3), "N16");
+}
+
+// Reads of the result file that stop inside the third record: the two lines read whole are
+// marked in the file, the third is shown as a line that cannot be marked and F9 leaves its
+// record as it was.
+TEST_F(Program, ALineNotReadWholeCannotBeMarked) {
+    install(recs);
+    ShortReads hook("SUCHD001.SUC", 100, static_cast<std::uint32_t>(2 * reclen() + 60));
+    tm.keys("m?ller", F3, wait_text(2, 22, " Nombre: 3 "), F9, F9, F9, wait_text(2, 52, "3 "));
+    tm.machine().fs().set_fault_hook(&hook);
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    tm.machine().fs().set_fault_hook(nullptr);
+    const std::string back = result();
+    ASSERT_EQ(back.size(), 4 * reclen());
+    for (int i : {0, 1}) {
+        std::string marked = upper(recs[static_cast<std::size_t>(i)]);
+        marked[0] = '\xFB';
+        EXPECT_EQ(back.substr(static_cast<std::size_t>(i) * reclen(), reclen()), marked) << "record " << i + 1;
+    }
+    EXPECT_EQ(back.substr(2 * reclen(), reclen()), upper(recs[2]));
+    EXPECT_EQ(at(5, 2, 1), "√");
+    EXPECT_EQ(at(7, 2, 1), "·");
+    EXPECT_EQ(at(7, 4, 10), "··········");
 }
 
 TEST_F(Program, AFailedMarkWriteIsShownAndTheLineKeepsItsOldMark) {
