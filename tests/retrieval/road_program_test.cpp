@@ -3,6 +3,7 @@
 // follow-up menu, and the exit path with its result files and tokens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ using namespace retrieval_test;
 using namespace platform::keys;
 using platform::char_key;
 using platform::RunOutcome;
+using platform::testing::idle;
 using platform::testing::wait_text;
 using RunEnd = RunOutcome::End;
 
@@ -55,6 +57,19 @@ private:
     int allowed_;
 };
 
+// Refuses the creation of one file, as a write-protected disk would.
+class FailingCreate : public platform::FaultHook {
+public:
+    explicit FailingCreate(std::string tail) : tail_(std::move(tail)) {}
+    platform::DosErr before(platform::FsOp op, const std::string& host_path, std::uint32_t&) override {
+        return op == platform::FsOp::Create && host_path.ends_with(tail_) ? platform::DosErr::WriteProtected
+                                                                         : platform::DosErr::None;
+    }
+
+private:
+    std::string tail_;
+};
+
 // Reads of one file move at most `per_read` bytes each and `total` bytes in all, then nothing.
 class ShortReads : public platform::FaultHook {
 public:
@@ -94,6 +109,39 @@ TEST_F(Program, EscapeInTheFormTakesTheTokenAndReturnsToTheLauncher) {
     expect_launcher(run());
     EXPECT_FALSE(tm.exists("QUARN.QZ1"));
     EXPECT_TRUE(tm.script().done());
+}
+
+// The return token cannot be made (a read-only one stands in the start folder, or its create is
+// refused): the error box's "N" repeats the step, which fails again; "C" or "I" starts the
+// launcher without the token, once, and never ends in a fatal run-time error.
+TEST_F(Program, AReadOnlyReturnTokenLeavesToTheLauncherWithoutIt) {
+    namespace fs = std::filesystem;
+    install(recs);
+    tm.write_file("PELLUM.QZ1", "old");
+    fs::permissions(tm.path("PELLUM.QZ1"), fs::perms::owner_read, fs::perm_options::replace);
+    tm.keys(wait_text(7, 3, " NAME        :"), Esc, wait_text(17, 10, " Défaut : 75"), "N", idle(3),
+            wait_text(17, 10, " Défaut : 75"), "c");
+    const RunOutcome out = run();
+    EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+    EXPECT_EQ(out.chain_name, "zobl.exe");
+    EXPECT_TRUE(tm.script().done());
+    EXPECT_EQ(tm.read_file("PELLUM.QZ1"), "old");
+    fs::remove(tm.path("PELLUM.QZ1"));
+}
+
+TEST_F(Program, ARefusedReturnTokenLeavesToTheLauncherWithoutIt) {
+    install(recs);
+    FailingCreate refuse("PELLUM.QZ1");
+    tm.machine().fs().set_fault_hook(&refuse);
+    tm.keys(wait_text(7, 3, " NAME        :"), Esc, wait_text(19, 10, "  <N=Nouv.essai>  <C=Continue>  <I=Interruption>  "),
+            "I");
+    const RunOutcome out = run();
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+    EXPECT_EQ(out.chain_name, "zobl.exe");
+    EXPECT_TRUE(tm.script().done());
+    EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
+    EXPECT_FALSE(tm.exists("ARCHIV/SUCHD001.SUC"));  // the step before it was done
 }
 
 TEST_F(Program, F3WithNoTermEndsTheProgramToo) {
