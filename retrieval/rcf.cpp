@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/datrec.h"
 #include "formats/pname.h"
 #include "formats/text.h"
 #include "formats/tokens.h"
@@ -126,7 +127,9 @@ void MSKLADEN() {
     if (status == "NICHT VORHANDEN") refuse(" Masque absent : " + name + " #<Return>#");
     if (s.field_count > static_cast<std::int16_t>(formats::kMaskMaxFields))
         refuse(" Masque " + name + " : plus de 35 champs #<Return>#");
-    if (s.reclen <= 0) refuse(" Masque " + name + " : longueur de record incorrecte #<Return>#");
+    if (s.field_count < 1) refuse(" Masque " + name + " : aucun champ #<Return>#");
+    if (s.reclen < static_cast<std::int32_t>(formats::kHeaderLength))
+        refuse(" Masque " + name + " : longueur de record incorrecte #<Return>#");
     const std::size_t n = static_cast<std::size_t>(std::max<int>(s.field_count, 0));
     s.fields.field.resize(n + 1);
     s.form_lines.assign(n + 1, std::string());

@@ -356,14 +356,16 @@ TEST_F(Program, AFailingProjectFileEndsTheProgramWithAMessage) {
     }
 }
 
-TEST_F(Program, AMaskOfMoreThan35FieldsOrNoRecordLengthIsRefusedByName) {
+TEST_F(Program, AMaskWithNoFieldOrMoreThan35OrARecordLengthBelow20IsRefusedByName) {
     struct Case {
         std::size_t column;
         const char* item;
         const char* message;
     };
     for (const Case& c : {Case{1, "      36", " Masque TEST    .MSK : plus de 35 champs "},
-                          Case{30, " -20", " Masque TEST    .MSK : longueur de record incorrecte "}}) {
+                          Case{1, "       0", " Masque TEST    .MSK : aucun champ "},
+                          Case{30, " -20", " Masque TEST    .MSK : longueur de record incorrecte "},
+                          Case{30, "  -1", " Masque TEST    .MSK : longueur de record incorrecte "}}) {
         install(recs);
         std::string mask = tm.read_file("ARCHIV/TEST.MSK");
         mask.replace(c.column - 1, std::string_view(c.item).size(), c.item);
@@ -371,6 +373,30 @@ TEST_F(Program, AMaskOfMoreThan35FieldsOrNoRecordLengthIsRefusedByName) {
         tm.keys(wait_text(17, 11, c.message), Enter);
         expect_launcher(run());
         EXPECT_TRUE(tm.script().done()) << c.message;
+        tm.machine().fs().remove("C:\\PELLUM.QZ1");
+    }
+}
+
+// Files that are no masks at all: each is refused with the message naming it, never a silent end.
+TEST_F(Program, AFileThatIsNoMaskIsRefusedByName) {
+    std::string random(3000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : random) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::string text;
+    while (text.size() < 6000) text += "Archives de la ville ";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"random bytes", random}, Case{"0 bytes", ""}, Case{"repeated text", text}}) {
+        install(recs);
+        tm.write_file("ARCHIV/TEST.MSK", c.bytes);
+        tm.keys(wait_text(17, 11, " Masque TEST    .MSK : "), Enter);
+        expect_launcher(run());
+        EXPECT_TRUE(tm.script().done()) << c.what;
         tm.machine().fs().remove("C:\\PELLUM.QZ1");
     }
 }
