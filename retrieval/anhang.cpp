@@ -406,7 +406,11 @@ void NAMEINGABE(std::string_view drive, std::string_view dir, std::string& name,
             FENSTERZU();
             return;
         }
-        if (LEERTEST(name.substr(0, 8)) == 0 && LEERTEST(name.substr(9)) == 0) break;
+        // A name or extension left blank, and a name the file layer cannot take (a blank before
+        // or inside it), is asked again.
+        if (LEERTEST(name.substr(0, 8)) == 0 && LEERTEST(name.substr(9)) == 0 &&
+            platform::DosFs::valid_83(platform::DosFs::trim_component(name)))
+            break;
     }
     std::string status;
     DATEITEST(std::string(drive) + ":" + std::string(dir) + name, status);

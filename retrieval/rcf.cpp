@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/datrec.h"
 #include "formats/pname.h"
 #include "formats/text.h"
+#include "formats/tokens.h"
 #include "lowlevel/dir.h"
 #include "lowlevel/video.h"
 #include "platform/cp437.h"
@@ -131,7 +133,9 @@ void MSKLADEN() {
     if (status == "NICHT VORHANDEN") refuse(" Masque absent : " + name + " #<Return>#");
     if (s.field_count > static_cast<std::int16_t>(formats::kMaskMaxFields))
         refuse(" Masque " + name + " : plus de 35 champs #<Return>#");
-    if (s.reclen <= 0) refuse(" Masque " + name + " : longueur de record incorrecte #<Return>#");
+    if (s.field_count < 1) refuse(" Masque " + name + " : aucun champ #<Return>#");
+    if (s.reclen < static_cast<std::int32_t>(formats::kHeaderLength))
+        refuse(" Masque " + name + " : longueur de record incorrecte #<Return>#");
     const std::size_t n = static_cast<std::size_t>(std::max<int>(s.field_count, 0));
     s.fields.field.resize(n + 1);
     s.form_lines.assign(n + 1, std::string());
@@ -193,10 +197,7 @@ void run(const std::vector<std::string>& /*args*/, int variant) {
     s.mode_word = std::string(mode_word_of(s.variant));
 
     // 3-4. The launch token, taken; the exit mode.
-    if (!take_launch_token(s.start_folder)) {
-        m.rt().close_all();
-        platform::end_to_dos(0);
-    }
+    if (!take_launch_token(s.start_folder)) formats::end_without_launch_token();
     s.exit_to_dos = exit_mode_file(s.start_folder);
     state().exit_path = [] { AUSGANG(session().exit_to_dos); };
 
