@@ -6,16 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace copyconv::basis7 {
 
+using namespace platform::literals;
+
 inline constexpr std::uint8_t kHorizontal = 0xC4;  // ─
 inline constexpr std::uint8_t kLocked = 0xFE;      // ■
 inline constexpr std::uint8_t kEsc = 27, kEnter = 13;
-// Letters a hot key or the letter class takes (CP437): A-Z, a-z, Ö Ä Ü ö ä ü ß.
-inline constexpr std::string_view kLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x99\x8E\x9A\x94\x84\x81\xE1";
+// The letters that a hot key or the letter class takes.
+inline constexpr auto kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzÖÄÜöäüß"_cp;
 
 // Writes the text at (row, column) in the attribute, cut at the screen's right edge; nothing on
 // rows outside 1 to 25.

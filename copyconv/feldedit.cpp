@@ -47,8 +47,8 @@ bool listed(std::string_view list, FunctionKey f) {
         else if (c == 'A') g = 3;
         else groups[static_cast<std::size_t>(g)] += c;
     }
-    static constexpr std::array<char, 12> kChar = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '\xE1', '?'};
-    const char c = kChar[static_cast<std::size_t>(f.number - 1)];
+    static constexpr auto kChar = "1234567890ß?"_cp;
+    const char c = kChar.bytes[f.number - 1];
     return SUCHVOR(1, groups[static_cast<std::size_t>(f.group)], std::string_view(&c, 1)) > 0;
 }
 
@@ -57,7 +57,7 @@ bool class_allows(char cls, char ch) {
         case 'x':
         case ' ':
         case '!': return true;
-        case 'y': return kLetters.find(ch) != std::string_view::npos;
+        case 'y': return kLetters.view().find(ch) != std::string_view::npos;
         case '9': return kNumeric.find(ch) != std::string_view::npos;
         case '0': return kDigits.find(ch) != std::string_view::npos;
         default: return false;

@@ -14,7 +14,11 @@ using namespace basis7;
 
 namespace {
 
-constexpr char kLineEnd = '\xB1';  // ▒
+constexpr char kLineEnd = "▒"_cp.bytes[0];
+constexpr auto kDividerLeft = "├"_cp, kDividerRight = "┤"_cp;
+constexpr auto kHinweis = "┤ Hinweis ├"_cp;
+constexpr auto kWarnung = "┤ Warnung ├"_cp;
+constexpr auto kFehler = "┤ FEHLER ├"_cp;
 
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -91,7 +95,7 @@ void MELDFENSTER(std::string_view colours, std::string_view text, std::string_vi
 
     std::string title = lines[0];
     if (has_kind) {
-        static constexpr std::string_view kTitles[] = {"\xB4 Hinweis \xC3", "\xB4 Warnung \xC3", "\xB4 FEHLER \xC3"};
+        const std::string_view kTitles[] = {kHinweis, kWarnung, kFehler};
         const int k = kind[0] - '1';
         if (k == 0) TONAUS(1000, 1);
         if (k == 1) TONAUS(1500, 2);
@@ -106,7 +110,10 @@ void MELDFENSTER(std::string_view colours, std::string_view text, std::string_vi
     for (int i = has_kind ? 1 : 2; i < n; ++i) {
         const std::string& l = lines[static_cast<std::size_t>(i - 1)];
         if (l.find('@') != std::string::npos)
-            put(y + i, x + 1, "\xC3" + std::string(static_cast<std::size_t>(width), static_cast<char>(kHorizontal)) + "\xB4", box);
+            put(y + i, x + 1,
+                std::string(kDividerLeft) + std::string(static_cast<std::size_t>(width), static_cast<char>(kHorizontal)) +
+                    std::string(kDividerRight),
+                box);
         else
             put(y + i, x + 2, l, box);
     }

@@ -10,10 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace copyconv {
 
-// The pairs that upper-case the umlauts: ä Ä, ö Ö, ü Ü.
-inline constexpr std::string_view kUmlautPairs = "\x84\x8E\x94\x99\x81\x9A";
+namespace texts {
+using namespace platform::literals;
+// The pairs that upper-case the umlauts.
+inline constexpr auto kUmlautPairs = "äÄöÖüÜ"_cp;
+}  // namespace texts
+using texts::kUmlautPairs;
 
 // Position of the first occurrence of `pattern` in `text` that begins at or after `start`; "?"
 // in the pattern matches any one character, every other byte must be equal (case counts). 0 when
