@@ -97,7 +97,8 @@ std::string TASTWAHL(std::string_view allowed);
 // "U" is given and "G" is not), each group sorted; "N" keeps only files whose name ends in a
 // three-digit number. "G" (size), "D" (date), "Z" (time) and "A" (attributes) add columns in
 // the order they stand in, "G" and "D" on file lines only, when "G", "D" or "Z" is given. A
-// library error while counting leaves the list as it was (DOSFEHLER tells).
+// library error while counting leaves the list as it was (DOSFEHLER tells); after a listing
+// the error number is 0 (names or facts that could not be read give blank or zero columns).
 void VERZLISTE(NameList& list, std::string_view options);
 // The text centred in `width` with the fill's first character: k = (width - length) / 2 fill
 // characters on each side, a half rounded to the even neighbour, cut to the width; a longer

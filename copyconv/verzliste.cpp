@@ -122,6 +122,9 @@ void VERZLISTE(NameList& list, std::string_view options) {
         }
     }
     list = std::move(out);
+    // The caller's test of the error state tells whether the counting failed; names or facts
+    // that could not be read are not errors of the listing.
+    FEHLERSETZ(0);
 }
 
 }  // namespace copyconv

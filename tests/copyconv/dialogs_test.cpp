@@ -12,17 +12,12 @@
 
 using namespace copyconv;
 using copyconv_test::cp;
+using copyconv_test::repeat;
 using copyconv_test::Screen;
 namespace keys = platform::keys;
 using platform::char_key;
 
 namespace {
-
-std::string repeat(std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 class Message : public copyconv_test::Machine {
 protected:

@@ -12,6 +12,7 @@
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
 #include "fixture.h"
+#include "lowlevel/files.h"
 #include "platform/machine.h"
 
 using namespace copyconv;
@@ -46,6 +47,16 @@ protected:
         return out;
     }
 };
+
+// Runs the step on C:\A.DAT opened for reading and writing; the step's number outlasts the close.
+void on_open(void (*step)(std::int16_t)) {
+    std::int16_t h = 0;
+    HDLOEFFN("C:\\A.DAT", h);
+    step(h);
+    const std::int16_t n = FEHLERNR();
+    HDLZU(h);
+    FEHLERSETZ(n);
+}
 
 std::string digits(std::size_t n) {
     std::string s;
@@ -166,6 +177,12 @@ TEST_F(Files, HandlesAreRefusedWhereTheyCannotBeDosHandles) {
     EXPECT_EQ(FEHLERNR(), 53);
     HDLOEFFN("C:\\X\\B.DAT", h);
     EXPECT_EQ(FEHLERNR(), 76);
+    // The low-level library's open says the same with handle 0 and the DOS code.
+    std::uint16_t low_handle = 9;
+    std::int16_t low_err = 0;
+    lowlevel::HOPEN("C:\\X\\B.DAT", 2, 0, low_handle, low_err);
+    EXPECT_EQ(low_handle, 0);
+    EXPECT_EQ(low_err, 3);
 
     HDLZU(3);
     EXPECT_EQ(FEHLERNR(), 52);
@@ -289,47 +306,17 @@ TEST_F(Files, HostFailuresArriveAsTheLibraryNumbers) {
         {FsOp::Open, DosErr::LockViolation, 0, [] { std::int16_t h; HDLOEFFN("C:\\A.DAT", h); }, 85},
         {FsOp::Open, DosErr::AccessDenied, 0, [] { std::int16_t h; HDLOEFFN("C:\\A.DAT", h); }, 75},
         {FsOp::Remove, DosErr::WriteFault, 0, [] { DATLOESCH("C:\\A.DAT"); }, 25},
-        {FsOp::Write, DosErr::None, 3,
-         [] {
-             std::int16_t h;
-             HDLOEFFN("C:\\A.DAT", h);
-             HDLSCHREIB(h, "abcdef");
-             const std::int16_t n = FEHLERNR();
-             HDLZU(h);
-             FEHLERSETZ(n);
-         },
-         61},
-        {FsOp::Write, DosErr::DiskFull, 0,
-         [] {
-             std::int16_t h;
-             HDLOEFFN("C:\\A.DAT", h);
-             BLOCKSCHREIB(h, "abcdef", 1);
-             const std::int16_t n = FEHLERNR();
-             HDLZU(h);
-             FEHLERSETZ(n);
-         },
-         61},
+        {FsOp::Write, DosErr::None, 3, [] { on_open([](std::int16_t h) { HDLSCHREIB(h, "abcdef"); }); }, 61},
+        {FsOp::Write, DosErr::DiskFull, 0, [] { on_open([](std::int16_t h) { BLOCKSCHREIB(h, "abcdef", 1); }); }, 61},
         {FsOp::Read, DosErr::ReadFault, 0,
          [] {
-             std::int16_t h;
-             HDLOEFFN("C:\\A.DAT", h);
-             std::string b(4, ' ');
-             HDLLESEN(h, b);
-             const std::int16_t n = FEHLERNR();
-             HDLZU(h);
-             FEHLERSETZ(n);
+             on_open([](std::int16_t h) {
+                 std::string b(4, ' ');
+                 HDLLESEN(h, b);
+             });
          },
          57},
-        {FsOp::Seek, DosErr::GeneralFailure, 0,
-         [] {
-             std::int16_t h;
-             HDLOEFFN("C:\\A.DAT", h);
-             HDLSETZ(h, 2);
-             const std::int16_t n = FEHLERNR();
-             HDLZU(h);
-             FEHLERSETZ(n);
-         },
-         57},
+        {FsOp::Seek, DosErr::GeneralFailure, 0, [] { on_open([](std::int16_t h) { HDLSETZ(h, 2); }); }, 57},
     };
     for (const Case& c : cases) {
         FailOn hook(c.op, c.err, c.short_by);

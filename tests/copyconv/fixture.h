@@ -98,6 +98,13 @@ protected:
     Shots shots{tm.script(), tm.video()};
 };
 
+// `n` copies of a text.
+inline std::string repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 // A text of CP437 bytes from a UTF-8 literal, for the routines' arguments.
 inline std::string cp(std::string_view utf8) { return platform::cp437::from_utf8(utf8); }
 

@@ -9,15 +9,10 @@
 #include "lowlevel/fenster.h"
 
 using namespace copyconv;
+using copyconv_test::repeat;
 using copyconv_test::Screen;
 
 namespace {
-
-std::string repeat(std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 class Windows : public copyconv_test::Machine {
 protected:
