@@ -18,7 +18,10 @@ void put(int row, int column, std::string_view text, std::uint8_t attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int c = column + static_cast<int>(i);
         if (c > v.bios_columns()) break;
-        if (c >= 1) v.put(row, c, static_cast<std::uint8_t>(text[i]), attribute);
+        if (c < 1) continue;
+        std::uint8_t* cell = v.segment() + (static_cast<std::size_t>(row - 1) * v.bios_columns() + (c - 1)) * 2;
+        cell[0] = static_cast<std::uint8_t>(text[i]);
+        cell[1] = attribute;
     }
 }
 

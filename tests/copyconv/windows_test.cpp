@@ -2,6 +2,7 @@
 // and shadow it draws, growing and shrinking, the 11th window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "copyconv/basis7.h"
@@ -163,6 +164,19 @@ TEST_F(Windows, AnEleventhWindowIsCountedOnlyAndTenClosesGiveTheFirstScreenBack)
     for (int k = 0; k < 10; ++k) FENSTZU();
     EXPECT_EQ(segment(), first);
     EXPECT_EQ(fenster_tiefe(), 0);
+}
+
+TEST_F(Windows, NothingIsDrawnOffTheScreen) {
+    const auto before = segment();
+    open(0, 1, 70, 22, 20, 6);
+    // The box is cut at column 80 and row 25: nothing wraps into row 1 or the next page.
+    EXPECT_EQ(video().char_at(22, 71), 0xDA);
+    for (int r = 1; r <= 21; ++r)
+        for (int c = 1; c <= 80; ++c) ASSERT_EQ(video().char_at(r, c), before[static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2)]);
+    const auto drawn = segment();
+    EXPECT_TRUE(std::equal(drawn.begin() + 4000, drawn.end(), before.begin() + 4000));
+    FENSTZU();
+    EXPECT_EQ(segment(), before);
 }
 
 TEST_F(Windows, ShadowAndGeometryDifferFromTheLowLevelWindowStack) {
