@@ -151,7 +151,7 @@ public:
           row0_(cursor_row()), col0_(cursor_column()), bar_(colour_at(colours, 0)), item_(colour_at(colours, 1)),
           locked_(colour_at(colours, 2)) {
         if (marks.size() >= 2) {
-            toggle_ = marks[0];
+            toggle = marks[0];
             mark_ = marks[1];
             has_marks_ = true;
         }
@@ -251,7 +251,7 @@ public:
     }
 
     int sel = 1, top = 1;
-    char toggle_ = ' ';
+    char toggle = ' ';
 
 private:
     int cols_, rows_;
@@ -286,7 +286,7 @@ void MENUWAHL(std::int16_t columns, std::int16_t rows, std::vector<std::string>&
     }
     MenuMemory& memory = platform::machine().run_state<MenuMemory>();
     Menu m(columns, rows, items, flags, colours, marks);
-    const int rows_ = std::max<int>(rows, 1);
+    const int grid_rows = std::max<int>(rows, 1);
     if (selection == memory.selection) m.place(selection, memory.bar_row, memory.bar_offset / m.column_width());
     else m.place(selection, 0, 0);
     if (!may_rest) m.settle();
@@ -297,10 +297,10 @@ void MENUWAHL(std::int16_t columns, std::int16_t rows, std::vector<std::string>&
         auto down = [&] { m.down(); };
         auto up = [&] { m.up(); };
         auto right = [&] {
-            for (int k = 0; k < rows_; ++k) m.down();
+            for (int k = 0; k < grid_rows; ++k) m.down();
         };
         auto left = [&] {
-            for (int k = 0; k < rows_; ++k) m.up();
+            for (int k = 0; k < grid_rows; ++k) m.up();
         };
         for (word.clear(); word.empty();) {
             m.draw_item(m.sel, true);
@@ -329,7 +329,7 @@ void MENUWAHL(std::int16_t columns, std::int16_t rows, std::vector<std::string>&
             } else if (k.ascii == 0 && k.scan == kLeft) {
                 m.move(may_rest, left, left);
                 moved = "cl";
-            } else if (k.ascii != 0 && k.ascii == static_cast<std::uint8_t>(m.toggle_)) {
+            } else if (k.ascii != 0 && k.ascii == static_cast<std::uint8_t>(m.toggle)) {
                 m.toggle_mark();
                 m.move(may_rest, down, down);
             } else if (k.ascii == 0 && !TASTNAME(k.scan).empty()) {
@@ -343,7 +343,7 @@ void MENUWAHL(std::int16_t columns, std::int16_t rows, std::vector<std::string>&
             if (word.empty()) m.draw_items();
         }
         const int idx = m.sel - m.top;
-        memory = {static_cast<std::int16_t>(m.sel), idx % rows_, idx / rows_ * m.column_width()};
+        memory = {static_cast<std::int16_t>(m.sel), idx % grid_rows, idx / grid_rows * m.column_width()};
     }
     options = word + four_digits(m.sel);
     selection = static_cast<std::int16_t>(m.sel);
