@@ -1,5 +1,7 @@
 // BASIS7's message box and menu.
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "copyconv/basis7.h"
 #include "copyconv/basis7_intern.h"
@@ -294,41 +296,36 @@ void MENUWAHL(std::int16_t columns, std::int16_t rows, std::vector<std::string>&
     std::string word = "X";
     if (!only_draw) {
         static const std::string kHot = std::string(kLetters) + "0123456789";
-        auto down = [&] { m.down(); };
-        auto up = [&] { m.up(); };
-        auto right = [&] {
+        const std::function<void()> down = [&] { m.down(); }, up = [&] { m.up(); };
+        const std::function<void()> right = [&] {
             for (int k = 0; k < grid_rows; ++k) m.down();
         };
-        auto left = [&] {
+        const std::function<void()> left = [&] {
             for (int k = 0; k < grid_rows; ++k) m.up();
         };
+        // The cursor keys: the word option "C" returns, the movement, and the movement applied
+        // again while the bar stands on an unselectable item.
+        const struct {
+            std::uint8_t scan;
+            const char* word;
+            std::function<void()> first, again;
+        } cursor_keys[] = {{kHome, "home", [&] { m.home(); }, down}, {kEnd, "end", [&] { m.end(); }, up},
+                           {kDown, "cd", down, down},                {kUp, "cu", up, up},
+                           {kRight, "cr", right, right},             {kLeft, "cl", left, left}};
         for (word.clear(); word.empty();) {
             m.draw_item(m.sel, true);
             const platform::Key k = next_key();
             m.draw_item(m.sel, false);
+            const auto cursor = std::find_if(std::begin(cursor_keys), std::end(cursor_keys),
+                                             [&](const auto& c) { return k.ascii == 0 && k.scan == c.scan; });
             std::string moved;
             if (k.ascii == kEsc) {
                 word = "esc";
             } else if (k.ascii == kEnter) {
                 if (!m.locked(m.sel)) word = "ret";
-            } else if (k.ascii == 0 && k.scan == kHome) {
-                m.move(may_rest, [&] { m.home(); }, down);
-                moved = "home";
-            } else if (k.ascii == 0 && k.scan == kEnd) {
-                m.move(may_rest, [&] { m.end(); }, up);
-                moved = "end";
-            } else if (k.ascii == 0 && k.scan == kDown) {
-                m.move(may_rest, down, down);
-                moved = "cd";
-            } else if (k.ascii == 0 && k.scan == kUp) {
-                m.move(may_rest, up, up);
-                moved = "cu";
-            } else if (k.ascii == 0 && k.scan == kRight) {
-                m.move(may_rest, right, right);
-                moved = "cr";
-            } else if (k.ascii == 0 && k.scan == kLeft) {
-                m.move(may_rest, left, left);
-                moved = "cl";
+            } else if (cursor != std::end(cursor_keys)) {
+                m.move(may_rest, cursor->first, cursor->again);
+                moved = cursor->word;
             } else if (k.ascii != 0 && k.ascii == static_cast<std::uint8_t>(m.toggle)) {
                 m.toggle_mark();
                 m.move(may_rest, down, down);
