@@ -182,6 +182,10 @@ std::int16_t WILDFIND(std::int16_t start, std::string_view text, std::string_vie
     return i == n ? 0 : static_cast<std::int16_t>(i + 1);
 }
 
+std::size_t find_wild_exact(std::string_view text, std::size_t from, std::string_view pattern) {
+    return find_wild<false>(bytes(text), text.size(), from, bytes(pattern), pattern.size());
+}
+
 std::int16_t STRCOUNT(std::string_view text, std::string_view pattern) {
     const std::size_t n = capped(text), m = pattern.size();
     if (n == 0 || m == 0) return 0;
@@ -248,11 +252,14 @@ struct PairTable {
     bool high_changes = false;
 };
 
-void build_pair_table(PairTable& pt, std::string_view pairs) {
+void build_pair_table(PairTable& pt, std::string_view pairs, bool first_wins) {
     Table& t = pt.table;
     t = kFold;
-    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2)
+    const std::size_t whole = pairs.size() / 2;  // an odd last character pairs with nothing
+    for (std::size_t i = 0; i < whole; ++i) {
+        const std::size_t k = 2 * (first_wins ? whole - 1 - i : i);
         t[static_cast<std::uint8_t>(pairs[k])] = static_cast<std::uint8_t>(pairs[k + 1]);
+    }
     pt.ascii_plain = true;
     pt.high_changes = false;
     for (int b = 0; b < 256; ++b) {
@@ -267,17 +274,20 @@ struct PairCache {
     static constexpr std::size_t kMaxPairs = 128;
     std::array<char, kMaxPairs> pairs{};
     std::size_t length = kMaxPairs + 1;  // no list yet
+    bool first_wins = false;
     PairTable table;
 };
 
 // The cached table for the list, or nullptr for a list too long to cache.
-const PairTable* cached_pair_table(std::string_view pairs) {
+const PairTable* cached_pair_table(std::string_view pairs, bool first_wins) {
     thread_local PairCache cache;
     if (pairs.size() > PairCache::kMaxPairs) return nullptr;
-    if (cache.length != pairs.size() || std::memcmp(cache.pairs.data(), pairs.data(), pairs.size()) != 0) {
-        build_pair_table(cache.table, pairs);
+    if (cache.length != pairs.size() || cache.first_wins != first_wins ||
+        std::memcmp(cache.pairs.data(), pairs.data(), pairs.size()) != 0) {
+        build_pair_table(cache.table, pairs, first_wins);
         std::memcpy(cache.pairs.data(), pairs.data(), pairs.size());
         cache.length = pairs.size();
+        cache.first_wins = first_wins;
     }
     return &cache.table;
 }
@@ -336,13 +346,16 @@ void translate(std::uint8_t* p, std::size_t n, const PairTable& pt) {
 
 }  // namespace
 
-void UPCASEX(std::string& text, std::string_view pairs) {
+void upcase_pairs(std::string& text, std::string_view pairs, bool first_pair_wins) {
     auto* p = reinterpret_cast<std::uint8_t*>(text.data());
-    if (const PairTable* cached = cached_pair_table(pairs)) return translate(p, text.size(), *cached);
+    if (const PairTable* cached = cached_pair_table(pairs, first_pair_wins))
+        return translate(p, text.size(), *cached);
     PairTable own;  // a list too long to cache
-    build_pair_table(own, pairs);
+    build_pair_table(own, pairs, first_pair_wins);
     translate(p, text.size(), own);
 }
+
+void UPCASEX(std::string& text, std::string_view pairs) { upcase_pairs(text, pairs, false); }
 
 namespace {
 bool blank(char c) { return static_cast<std::uint8_t>(c) <= 32; }
@@ -414,19 +427,23 @@ std::string* string_at(std::int32_t handle) {
     return t[static_cast<std::size_t>(handle) - 1];
 }
 
-void ARRSORT(std::span<std::string> first, std::int16_t count, std::int16_t descending) {
+void sort_strings(std::span<std::string> first, std::int16_t count, std::int16_t descending,
+                  bool (*before)(const std::string& a, const std::string& b)) {
     if (count < 1) return;
     const std::size_t n = std::min(first.size(), static_cast<std::size_t>(count));
-    auto before = [](const std::string& a, const std::string& b) {
+    const auto end = first.begin() + static_cast<std::ptrdiff_t>(n);
+    if (descending)
+        std::sort(first.begin(), end, [before](const std::string& a, const std::string& b) { return before(b, a); });
+    else
+        std::sort(first.begin(), end, before);
+}
+
+void ARRSORT(std::span<std::string> first, std::int16_t count, std::int16_t descending) {
+    sort_strings(first, count, descending, [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return static_cast<std::int8_t>(x) < static_cast<std::int8_t>(y);
         });
-    };
-    if (descending)
-        std::sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(n),
-                  [&](const std::string& a, const std::string& b) { return before(b, a); });
-    else
-        std::sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(n), before);
+    });
 }
 
 }  // namespace lowlevel

@@ -29,6 +29,11 @@ std::int16_t WILDFIND(std::int16_t start, std::string_view text, std::string_vie
 // pattern matching any character; 0 when either is empty.
 std::int16_t STRCOUNT(std::string_view text, std::string_view pattern);
 
+// The search core of WILDFIND without folding, for the libraries whose searches compare bytes
+// exactly: the index of the first match of `pattern` (not empty) in `text` at or after index
+// `from`, "?" in the pattern matching any character; text.size() when there is none.
+std::size_t find_wild_exact(std::string_view text, std::size_t from, std::string_view pattern);
+
 // Backward search, exact: on entry `position` is the last position at which a match may end (a
 // larger one counts as the text's end); on return the start of the last occurrence ending at or
 // before it, or 0 (also for an empty pattern).
@@ -48,6 +53,8 @@ void UPCASEAZ(std::string& text);
 // the list pairs with nothing and is ignored. The table built for a pair list is kept for the
 // next call with the same list.
 void UPCASEX(std::string& text, std::string_view pairs);
+// UPCASEX's translation with the choice of which pair wins when a character heads two.
+void upcase_pairs(std::string& text, std::string_view pairs, bool first_pair_wins);
 
 // Removes codes 0 to 32: flags bit 1 at the start, bit 2 at the end. The kept characters move
 // to the front; newlen is their count.
@@ -76,5 +83,9 @@ std::string* string_at(std::int32_t handle);
 // not 0). Bytes compare as signed 8-bit values, so codes 128 to 255 sort before 0 to 127; a
 // text that begins another sorts first. A count below 1 does nothing.
 void ARRSORT(std::span<std::string> first, std::int16_t count, std::int16_t descending);
+// ARRSORT's sort with another order: `before` tells whether a sorts before b (a strict weak
+// order); equal elements may end in either order.
+void sort_strings(std::span<std::string> first, std::int16_t count, std::int16_t descending,
+                  bool (*before)(const std::string& a, const std::string& b));
 
 }  // namespace lowlevel

@@ -514,6 +514,15 @@ std::int64_t DosFs::free_bytes(char letter) {
     return free;
 }
 
+std::int64_t DosFs::total_bytes(char letter) {
+    const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
+    if (!d) return -1;
+    impl_->tick();
+    struct statvfs sv {};
+    if (::statvfs(d->folder.c_str(), &sv) != 0) return 0;
+    return static_cast<std::int64_t>(sv.f_blocks) * static_cast<std::int64_t>(sv.f_frsize);
+}
+
 DosFs::Resolved DosFs::resolve(std::string_view path) const {
     Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
     Resolved r;

@@ -121,6 +121,9 @@ public:
     DosErr chdir(std::string_view path);         // changes the current directory of the path's drive
     // Free bytes of a drive (0 = current), within its cap; -1 for an unmapped drive.
     std::int64_t free_bytes(char letter = 0);
+    // Size in bytes of a drive's medium (0 = current; the host file system holding its folder,
+    // 0 when that cannot be read); -1 for an unmapped drive.
+    std::int64_t total_bytes(char letter = 0);
     // The host path that a DOS path names (whether or not it exists), or the error that the path
     // gives (InvalidDrive, PathNotFound for a missing directory or an escape, FileNotFound is not
     // given here). Used by the devices and the chain start; the programs never see host paths.
