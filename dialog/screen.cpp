@@ -1,4 +1,4 @@
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 
 #include <algorithm>
 
