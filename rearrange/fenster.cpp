@@ -118,7 +118,7 @@ void BUFADDR(std::int16_t level, lowlevel::Segment& segment, std::uint16_t& offs
     offset = static_cast<std::uint16_t>(std::clamp<int>(level - 1, 0, kLevels - 1) * kAreaBytes);
 }
 
-void SHEET(std::string_view spec, std::string_view title, std::string_view footer) {
+void SHEET(std::string_view layout, std::string_view title, std::string_view footer) {
     const State& s = state();
     dialog::SheetLook look;
     look.fill = s.CFRAME.attr;
@@ -129,7 +129,7 @@ void SHEET(std::string_view spec, std::string_view title, std::string_view foote
     look.open = [](int top, int left, int bottom, int right, std::uint8_t fill, std::uint8_t frame) {
         FENSTER(0, 1, 2, i16(top), i16(left), i16(bottom), i16(right), fill, frame, 201, 32);
     };
-    dialog::open_sheet(spec, title, footer, look);
+    dialog::open_sheet(layout, title, footer, look);
 }
 
 }  // namespace rearrange

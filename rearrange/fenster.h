@@ -35,10 +35,10 @@ int window_depth();
 // first cell.
 void BUFADDR(std::int16_t level, lowlevel::Segment& segment, std::uint16_t& offset);
 
-// Opens a shadowed, double-framed window from spec (first inner row, first inner column, inner
+// Opens a shadowed, double-framed window from layout (first inner row, first inner column, inner
 // width, inner height: two digits each; a pair that is no number counts 0), the width widened
 // to the title's and the footer's length, with the title centred on the first inner row and the
 // footer on the last, each set off by a rule. The caller closes it (FENSTER level 0).
-void SHEET(std::string_view spec, std::string_view title, std::string_view footer);
+void SHEET(std::string_view layout, std::string_view title, std::string_view footer);
 
 }  // namespace rearrange

@@ -84,19 +84,19 @@ static void base_frame(std::string_view left, std::string_view right, std::strin
 
 std::string_view main_frame() { return kMainFrame; }
 
-void RAHMSPEC(std::string_view spec) {
+void RAHMSPEC(std::string_view description) {
     const State& s = state();
-    const int top = two_digits(spec, 2), left = two_digits(spec, 5);
-    const int bottom = two_digits(spec, 8), right = two_digits(spec, 11);
-    const char fill = spec.size() > 14 ? spec[14] : ' ';
-    lowlevel::BOXDRAW(i16(top), i16(left), i16(bottom), i16(right), static_cast<std::uint8_t>(byte_of(spec)),
+    const int top = two_digits(description, 2), left = two_digits(description, 5);
+    const int bottom = two_digits(description, 8), right = two_digits(description, 11);
+    const char fill = description.size() > 14 ? description[14] : ' ';
+    lowlevel::BOXDRAW(i16(top), i16(left), i16(bottom), i16(right), static_cast<std::uint8_t>(byte_of(description)),
                       s.COLTAB[0].attr, static_cast<std::uint8_t>(fill), s.COLTAB[1].attr);
-    if (spec.size() <= 16) return;
+    if (description.size() <= 16) return;
     const int width = right - left + 1;
     const std::array<std::string_view, 4> rules{kRuleSingle, kRuleDoubleBar, kRuleDoubleSide, kRuleDouble};
-    for (std::size_t at = 16; at < spec.size(); at += 4) {
-        const char c = spec[at];
-        const int row = two_digits(spec, at + 1);
+    for (std::size_t at = 16; at < description.size(); at += 4) {
+        const char c = description[at];
+        const int row = two_digits(description, at + 1);
         const auto known = std::find_if(rules.begin(), rules.end(), [c](std::string_view r) { return r[0] == c; });
         if (known != rules.end()) print(left - 1, row, s.COLTAB[0], rule(*known, width));
         else print(left, row, s.COLTAB[0], std::string(static_cast<std::size_t>(std::max(width, 0)), c));

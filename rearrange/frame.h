@@ -13,16 +13,16 @@
 
 namespace rearrange {
 
-// The main screen's frame spec "┌:02:02:24:79: :├03:├23".
+// The main screen's frame description "┌:02:02:24:79: :├03:├23".
 std::string_view main_frame();
 
-// A frame from a spec: character 1 the corner (its code the BOXDRAW style), characters 3-4,
+// A frame from its description: character 1 the corner (its code the BOXDRAW style), characters 3-4,
 // 6-7, 9-10, 12-13 the inner area's top, left, bottom and right, character 15 the fill, then
 // groups of four from character 17: a separator character and its row in two digits (and ":").
 // Frame and fill in COLTAB entries 0 and 1. Separators "├", "╞", "╟", "╠" draw a rule with
 // their joints from the frame column left of the inner area; any other character is repeated
 // across the inner width.
-void RAHMSPEC(std::string_view spec);
+void RAHMSPEC(std::string_view description);
 
 // A vertical separator with its joints, in (fg, bg): top row clamped to 1..24, bottom to 2..25,
 // column to 2..79. Joints "╦" (╦ ║ ╩), "╤" (╤ │ ╧), "┬" (┬ │ ┴), "╥" (╥ ║ ╨); any other joint
@@ -35,7 +35,7 @@ void VERTLINE(std::int16_t top, std::int16_t bottom, std::int16_t column, std::s
 // cyan.
 void RAHMTEXT(std::string_view left, std::string_view right, std::string_view centre);
 
-// The main screen's base frame: the frame spec, the separators at columns 4, 17, 64 and 67, the
+// The main screen's base frame: its frame description, the separators at columns 4, 17, 64 and 67, the
 // top text line and the status field.
 void NULRAHM(std::string_view left, std::string_view right, std::string_view centre, std::int16_t datalength);
 

@@ -71,7 +71,7 @@ void MELDUNG(std::int16_t tone, std::int16_t row, std::int16_t column, float sec
     look.first_line_titled = 2;
     look.prompt_rule = false;
     look.text = 0x70;
-    look.open = [](std::string_view spec, std::string_view t, std::string_view f) { SHEET(spec, t, f); };
+    look.open = [](std::string_view layout, std::string_view t, std::string_view f) { SHEET(layout, t, f); };
     dialog::show_message(row, column, fields(text, lines), std::string(title), std::string(footer), look);
     if (waitkey != 0) dialog::poll_key();
     else DELAY(seconds);

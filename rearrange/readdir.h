@@ -15,8 +15,9 @@ namespace rearrange {
 // ".", the extension in 3; "." and ".." and names without a dot in 12), a blank; from detail 1
 // the size right-aligned in 9 and a blank; from 2 the date "dd.mm.yy" (day and month right-
 // aligned in 2 columns, the year (80 + years since 1980) mod 100 in two digits) and a blank;
-// from 3 the time
-// "hh:mm:ss" and a blank; from 4 a letter per attribute bit: R H S V D A.
+// from 3 the time "hh:mm:ss" (each right-aligned in 2) and a blank; from 4 a letter per
+// attribute bit: R H S V D A. An extension shorter than 3 is padded with blanks, so that the
+// first 12 characters always name the file.
 std::string directory_line(std::string_view name, std::uint32_t size, std::uint16_t date, std::uint16_t time,
                            std::uint8_t attribute, std::int16_t detail);
 
@@ -29,7 +30,7 @@ bool filter_lists(std::string_view name, std::string_view filter);
 // entries from 1; every match is kept, the list grows as needed). status 1 read (count entries,
 // 0 included); 3 a critical error (err its code); 4 the path does not exist (err 11). err is
 // 255 without an error. The entries found before an error stay in the list. Names holding
-// "IN11.DAT" are never listed.
+// "IN11.DAT" are never listed. (The count stops at 32767, what it can hold.)
 void READDIR(std::vector<std::string>& list, std::string_view drive, std::string_view directory,
              std::string_view mask, std::string_view filter, std::int16_t attrmask, std::int16_t& status,
              std::int16_t& err, std::int16_t& count, std::int16_t detail);

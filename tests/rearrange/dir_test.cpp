@@ -218,6 +218,8 @@ TEST_F(Dos, ReaddirStatusAndErrors) {
 TEST_F(Dos, ReaddirFilters) {
     for (const char* n : {"A.100", "B.512", "C.513", "D.039", "E.UMW", "IN11.DAT", "F.DAT", "NOEXT", "G.040", "H.UMX"})
         file(std::string("C:\\") + n, 1);
+    // Host names that are not 8.3 names are never listed.
+    for (const char* n : {"longer-name.100", "x.1000", "a.b.100"}) tm.write_file(n, "x");
     struct Case {
         const char* filter;
         std::set<std::string> listed;

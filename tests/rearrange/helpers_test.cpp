@@ -128,7 +128,7 @@ TEST_F(Helpers, NulstatShowsTheLengthOrQuestionMarks) {
 
 TEST_F(Helpers, RahmspecSeparators) {
     fill_screen();
-    rearrange::RAHMSPEC("┌:02:02:24:79: :"_cp);  // exactly 16 characters: no separators
+    rearrange::RAHMSPEC("┌:02:02:24:79: :"_cp);  // a description of exactly 16 characters: no separators
     EXPECT_EQ(at(3, 1, 3), "│  ");
     EXPECT_EQ(at(23, 1, 3), "│  ");
     fill_screen();

@@ -98,6 +98,16 @@ TEST_F(Input, Eingabe3ScrollsSixtyCharactersThroughFortyColumns) {
     EXPECT_EQ(at(10, 25, 6), "[    1");
     EXPECT_TRUE(run_has(10, 26, 5, 0x30));
     EXPECT_TRUE(tm.video().cursor_hidden());
+
+    // The table editor's own values for what is left open: no ending names, no automatic exit,
+    // a blank as start and end text.
+    fill_screen();
+    std::string value = kSixty, allowed = "a2", key, change;
+    tm.keys(keys::End, keys::Enter);
+    rearrange::EINGABE3(11, 26, 40, 1, value, allowed, "457890", "", key, "0", change, 1, 10, 26, " ", " ", 0x70);
+    EXPECT_EQ(shown().at(10, 25, 7), "←   60 ");
+    EXPECT_EQ(at(10, 25, 7), "     1→");
+    EXPECT_EQ(key, "cr");
 }
 
 TEST_F(Input, Eingabe3WindowMovesByTheStepOrByWhatRemains) {

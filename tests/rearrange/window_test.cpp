@@ -158,11 +158,11 @@ TEST_F(Window, TheSaveAreasLieInTheDataSegment) {
     close();
 }
 
-TEST_F(Window, ASheetFromItsSpec) {
+TEST_F(Window, ASheetFromItsLayout) {
     // Inner area from row 5, column 10, 6 wide and 3 high: the frame on rows 4 and 8 and columns 9
     // and 16; a longer title widens it; a pair that is no number counts 0.
     struct Case {
-        const char* spec;
+        const char* layout;
         const char* title;
         const char* footer;
         int right;
@@ -177,8 +177,8 @@ TEST_F(Window, ASheetFromItsSpec) {
          }) {
         fill_screen();
         const std::string before = cells();
-        SHEET(c.spec, c.title, c.footer);
-        EXPECT_EQ(box(4, 9, 8, c.right), c.text) << c.spec << " " << c.title << c.footer;
+        SHEET(c.layout, c.title, c.footer);
+        EXPECT_EQ(box(4, 9, 8, c.right), c.text) << c.layout << " " << c.title << c.footer;
         EXPECT_EQ(attr(c.title[0] ? 5 : 7, 11), 0x4E) << c.title << c.footer;  // CTITLE, CFOOT
         EXPECT_EQ(attr(c.title[0] ? 7 : 5, 11), 0x70) << c.title << c.footer;  // the fill, CFRAME
         EXPECT_EQ(attr(6, 9), 0x70);                                           // the rule, CFRAME
