@@ -43,7 +43,7 @@ std::string& buffer_of(std::uint16_t handle) {
 }
 std::uint16_t dx(const IntArgs& a) { return static_cast<std::uint16_t>(lo(a.dh) << 8 | lo(a.dl)); }
 
-void put16(std::string& area, std::size_t at, std::uint32_t v, int bytes) {
+void put_le(std::string& area, std::size_t at, std::uint32_t v, int bytes) {
     for (int k = 0; k < bytes; ++k) area[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
 }
 
@@ -51,9 +51,9 @@ void put16(std::string& area, std::size_t at, std::uint32_t v, int bytes) {
 void fill_area(std::string& area, const platform::FindEntry& e) {
     std::fill(area.begin() + 21, area.begin() + static_cast<std::ptrdiff_t>(kTransferArea), '\0');
     area[21] = static_cast<char>(e.attr);
-    put16(area, 22, e.stamp.time, 2);
-    put16(area, 24, e.stamp.date, 2);
-    put16(area, 26, e.size, 4);
+    put_le(area, 22, e.stamp.time, 2);
+    put_le(area, 24, e.stamp.date, 2);
+    put_le(area, 26, e.size, 4);
     std::copy_n(e.name.begin(), std::min<std::size_t>(e.name.size(), 12), area.begin() + 30);
 }
 
