@@ -56,6 +56,11 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
     return lines;
 }
 
+std::string_view directory_of(std::string_view path) {
+    const std::size_t sep = path.find_last_of("\\:");
+    return sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1);
+}
+
 std::string_view last_chars(std::string_view text, std::size_t n) {
     return text.size() <= n ? text : text.substr(text.size() - n);
 }

@@ -25,6 +25,10 @@ double leading_value(std::string_view text);
 // second empty), "" none.
 std::vector<std::string_view> split_lines(std::string_view bytes);
 
+// The directory part of a path, up to and including its last "\" or ":" ("C:\ARCHIV\" of
+// "C:\ARCHIV\OLD.135", "C:" of "C:OLD.135", "" of "OLD.135").
+std::string_view directory_of(std::string_view path);
+
 // The last n bytes of a text (the whole text when it is shorter).
 std::string_view last_chars(std::string_view text, std::size_t n);
 

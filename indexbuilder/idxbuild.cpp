@@ -26,6 +26,7 @@ namespace {
 constexpr int kStatusRow = 24;
 constexpr long kMaxBuffer = 61440;
 constexpr int kMaxFileNumber = 99;
+constexpr std::string_view kNoIndex = "Index wird nicht erstellt";
 
 // A whole number from a double, held within the 64-bit range.
 std::int64_t whole(double v) {
@@ -117,6 +118,7 @@ private:
             error_box(indexengine::idxerr::FileNumber);
             return false;
         }
+        if (refuse_too_large(*path, kNoIndex)) return false;
         const bool fresh = count_ == 0 || lowlevel::FILETEST(*path) == 0;
         if (!fresh) {
             eng_.IDXOPEN(h_, err_, *path, 0, unique_, desc_, K_, 0, 4);
@@ -139,6 +141,10 @@ private:
             err_ = indexengine::idxerr::FileNumber;
             return false;
         }
+        if (refuse_too_large(*path, kNoIndex)) {
+            err_ = 0;
+            return false;
+        }
         eng_.IDXOPEN(h_, err_, *path, 0, unique_, desc_, K_, 0, 6);
         if (err_ != 0) return false;
         index_open_ = true;
@@ -155,6 +161,7 @@ private:
         // Key descriptor and key fields.
         first_file_ = IDXPATH(d_, 1);
         std::string st = "OK";
+        if (first_file_ && refuse_too_large(*first_file_, kNoIndex)) return leave();
         if (first_file_) IDXKEYEXPR(*first_file_, desc_, st);
         if (!first_file_ || st == "!OK") return leave();
         plan_ = key_plan(desc_);
@@ -287,7 +294,7 @@ private:
             }
             ++n_;
             if (!create_file()) {
-                error_box(err_);
+                if (err_ != 0) error_box(err_);  // 0: the file was refused with its own message
                 return Next::Leave;
             }
         }

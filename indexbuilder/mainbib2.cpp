@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/text.h"
 #include "indexbuilder/mainbib1.h"
 #include "indexbuilder/state.h"
 #include "lowlevel/dir.h"
@@ -153,6 +154,7 @@ std::vector<std::string> read_text_lines(std::string_view name) {
     platform::Runtime& rt = platform::machine().rt();
     const int ch = rt.freefile();
     std::vector<std::string> lines;
+    if (refuse_too_large(name, "Datei wird nicht gelesen")) return lines;
     rt.open_input(ch, name);
     while (rt.is_open(ch) && !rt.eof(ch)) lines.push_back(rt.line_input(ch));
     rt.close(ch);
@@ -165,6 +167,20 @@ void write_text_file(std::string_view name, std::string_view bytes) {
     rt.open_output(ch, name);
     if (rt.is_open(ch)) rt.print(ch, bytes, false);
     rt.close(ch);
+}
+
+bool refuse_too_large(std::string_view path, std::string_view consequence) {
+    std::int64_t bytes = 0;
+    if (!lowlevel::file_too_large(path, &bytes)) return false;
+    const std::string_view name = path.substr(formats::directory_of(path).size());
+    std::string answer;
+    MELDBOX(2, 17, 10, "@", "", "",
+            std::string("Datei zu groß#Datei                : "_cp) + std::string(name) +
+                std::string("#Dateigröße           :"_cp) + basic_str(static_cast<double>(bytes)) +
+                std::string("#Höchstens            :"_cp) + basic_str(static_cast<double>(platform::kMaxFileBytes)) + "#" +
+                std::string(consequence) + "#<Taste>#",
+            answer);
+    return true;
 }
 
 }  // namespace indexbuilder

@@ -54,4 +54,10 @@ void DBDESCREAD(std::string_view maskpath, long& reclen, formats::MaskFile& mask
 std::vector<std::string> read_text_lines(std::string_view name);
 void write_text_file(std::string_view name, std::string_view bytes);
 
+// The guard before the builder uses a file: when it is too large for DOS (2^31 bytes or more,
+// which the file layer refuses to open), the box "Datei zu groß" (kind 2, row 17, column 10, any
+// key) names it and shows its real size and the largest size a file may have, then the line
+// `consequence`; true then. A text file too large is read as no lines.
+bool refuse_too_large(std::string_view path, std::string_view consequence);
+
 }  // namespace indexbuilder

@@ -1,8 +1,10 @@
 // The start-up, the error trap and the end of the four builds.
 #include "indexbuilder/qazm1.h"
 
+#include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "formats/datrec.h"
+#include "formats/pname.h"
 #include "formats/text.h"
 #include "indexbuilder/mainbib1.h"
 #include "indexbuilder/mainbib2.h"
@@ -60,8 +62,24 @@ bool launch_token_present(const Build& b) {
     return result == 0;
 }
 
+// Whether the hand-off file's paths name a mask and a data file to work on; a path that is not
+// in path form, or a file that is missing, is shown by name for the message box's time.
+bool hand_off_usable(const State& s) {
+    std::string why;
+    if (!formats::split_path_form(s.mask_path)) why = "Fehlerhafter Pfad in QAZX.QZ1, Zeile 1 :#" + s.mask_path;
+    else if (!formats::split_path_form(s.data_path)) why = "Fehlerhafter Pfad in QAZX.QZ1, Zeile 2 :#" + s.data_path;
+    else if (!exists(s.mask_path)) why = "Maske fehlt :#" + s.mask_path;
+    else if (!exists(s.data_path)) why = "Datendatei fehlt :#" + s.data_path;
+    if (why.empty()) return true;
+    std::string answer;
+    MELDBOX(2, 17, 10, "", "", "", why + "#Indizes werden nicht erstellt#", answer);
+    return false;
+}
+
 // The whole of a data file's index work: the mask, the limit, the data file, the indexes.
 void index_work(State& s) {
+    constexpr std::string_view kNoIndexes = "Indizes werden nicht erstellt";
+    if (refuse_too_large(s.mask_path, kNoIndexes)) return;
     std::string status;
     formats::MaskFile mask;
     DBDESCREAD(s.mask_path, s.L, mask, status);
@@ -69,6 +87,8 @@ void index_work(State& s) {
     else if (formats::ends_with_nocase(s.mask_path, "MI1")) s.L = 83;
     s.data_length = s.L - 20;
     IDXMAXREAD();
+    formats::settle_appends_beside(platform::machine().fs(), s.data_path);
+    if (refuse_too_large(s.data_path, kNoIndexes)) return;
     s.size = lowlevel::FILESIZE(s.data_path);
     s.records = s.L > 0 ? static_cast<double>(s.size - s.L) / static_cast<double>(s.L) : 0;
 
@@ -172,10 +192,7 @@ void QAZM1(const std::vector<std::string>& args, const Build& build) {
     m.memory().setmem(40960);
 
     // 3: the launch token.
-    if (!launch_token_present(build)) {
-        m.rt().close_all();
-        platform::end_to_dos(0);
-    }
+    if (!launch_token_present(build)) formats::end_without_launch_token();
     kill(kLaunchToken);
 
     // 4, 5: exit mode, key table, screen and colours.
@@ -201,14 +218,15 @@ void QAZM1(const std::vector<std::string>& args, const Build& build) {
         for (const auto& line : read_text_lines(formats::kHandOffName)) bytes += line + "\r\n";
         const formats::HandOff h = formats::read_hand_off(bytes);
         s.hand_off = true;
-        s.mask_path = h.mask_path;
-        s.data_path = h.data_path;
+        // Names not padded to 8.3 ("C:\ARCHIV\DEMO.100") are padded again.
+        s.mask_path = formats::mend_path_form(h.mask_path).value_or(h.mask_path);
+        s.data_path = formats::mend_path_form(h.data_path).value_or(h.data_path);
         s.first = h.first_to_index();
     }
     s.data_drive = s.data_path.substr(0, 1);
 
     // 9 to 12, when there is a mask and a data file to work on.
-    if (s.hand_off && exists(s.mask_path) && exists(s.data_path)) index_work(s);
+    if (s.hand_off && hand_off_usable(s)) index_work(s);
 
     // 13.
     builder_end(s);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/tokens.h"
 #include "indexbuilder/state.h"
 #include "platform/program.h"
 
@@ -36,9 +37,9 @@ extern const Build kQAZWUM;  // Esc; no beep; older entry layer; WUM.exe always
 extern const Build kQAZP;    // beep; zobl.exe always
 extern const Build kQAZ;     // beep; ZELB.exe through START.QZ1, or zobl.exe in exit mode DOS
 
-inline constexpr std::string_view kLaunchToken = "Quarn.QZ1";
-inline constexpr std::string_view kReturnToken = "Pellum.QZ1";
-inline constexpr std::string_view kExitModeFile = "EXE-EXEP.QZ1";
+using formats::kExitModeFile;
+using formats::kLaunchToken;
+using formats::kReturnToken;
 inline constexpr std::string_view kLimitFile = "idx.max";
 inline constexpr int kMaxIndexes = 50;
 

@@ -1,6 +1,7 @@
 // idxcheck: checks an index file from the shell.
 //   idxcheck [-q] FILE     -q leaves out the keys
-// Exit status 0 for a sound file, 1 for a broken or unreadable one, 2 for a usage error.
+// Exit status 0 for a sound file, 1 for a broken or unreadable one, 2 for a usage error or a
+// DOS_* setting that cannot be used.
 #include <iostream>
 #include <string>
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     const indexengine::ToolHost host = indexengine::tool_host(file);
     if (!host.error.empty()) {
         std::cerr << "idxcheck: " << host.error << "\n";
-        return 1;
+        return host.setting ? 2 : 1;
     }
     const indexengine::CheckReport r = indexengine::check_index(host.dos_name, !quiet);
     std::cout << file << "\n";

@@ -17,7 +17,13 @@ ToolHost tool_host(const std::string& host_path) {
         t.error = "not an 8.3 file name: " + host_path;
         return t;
     }
-    t.machine = platform::make_headless_machine(p.parent_path().string());
+    try {
+        t.machine = platform::make_headless_machine(p.parent_path().string());
+    } catch (const platform::UnusableSetting& e) {
+        t.error = e.what();
+        t.setting = true;
+        return t;
+    }
     t.scope = std::make_unique<platform::MachineScope>(*t.machine);
     t.dos_name = name;
     return t;

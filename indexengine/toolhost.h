@@ -14,7 +14,8 @@ struct ToolHost {
     std::unique_ptr<platform::Machine> machine;
     std::unique_ptr<platform::MachineScope> scope;
     std::string dos_name;  // the file's 8.3 name, relative to the current directory
-    std::string error;     // why the host path cannot be used; empty when it can
+    std::string error;     // why the host path or the settings cannot be used; empty when they can
+    bool setting = false;  // the error is an unusable DOS_* setting
 };
 
 // Sets up the machine for `host_path` and makes it the running one.

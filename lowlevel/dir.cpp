@@ -71,7 +71,7 @@ void FSIZEW(std::uint16_t& low, std::uint16_t& high) {
     high = static_cast<std::uint16_t>(current().size >> 16);
 }
 
-void FSIZE(std::int32_t& size) { size = static_cast<std::int32_t>(current().size); }
+void FSIZE(std::int32_t& size) { size = current().too_large ? -1 : static_cast<std::int32_t>(current().size); }
 
 void FTIME(std::int16_t& hour, std::int16_t& minute, std::int16_t& second) {
     const std::uint16_t t = current().stamp.time;
@@ -121,10 +121,21 @@ std::int32_t FILESIZE(std::string_view name) {
     if (!buffer_name(name)) return -1;
     std::int32_t size = -1;
     each_match(name, kFileMask, [&](const platform::FindEntry& e) {
-        size = static_cast<std::int32_t>(e.size);
+        if (!e.too_large) size = static_cast<std::int32_t>(e.size);
         return false;
     });
     return size;
+}
+
+bool file_too_large(std::string_view name, std::int64_t* bytes) {
+    if (!buffer_name(name)) return false;
+    bool large = false;
+    each_match(name, kFileMask, [&](const platform::FindEntry& e) {
+        large = e.too_large;
+        if (bytes) *bytes = static_cast<std::int64_t>(e.bytes);
+        return false;
+    });
+    return large;
 }
 
 void FILEKILL(std::string_view name, std::int16_t& err) {

@@ -22,6 +22,8 @@ void FNEXT(std::int16_t& result);
 // least 12 characters and gives its length; a shorter string gets nothing and length -1.
 void FATTR(std::int16_t& attribute);
 void FNAME(std::string& name, std::int16_t& length);
+// FSIZEW gives the size's two 16-bit words as DOS has them; FSIZE gives -1 for a file too large
+// for DOS (2^31 bytes or more, see platform::kMaxFileBytes), never a negative size.
 void FSIZEW(std::uint16_t& low, std::uint16_t& high);
 void FSIZE(std::int32_t& size);
 void FTIME(std::int16_t& hour, std::int16_t& minute, std::int16_t& second);
@@ -36,8 +38,13 @@ std::int16_t FILEMATCHES(std::string_view pattern);
 // The number of matching plain sub-directories: attribute exactly 10h, name not beginning with
 // "." (0 for an empty or longer pattern).
 std::int16_t SUBDIRCOUNT(std::string_view pattern);
-// The size of the first matching file; -1 when none matches or the name is empty or longer.
+// The size of the first matching file; -1 when none matches, the name is empty or longer, or the
+// file is too large for DOS (2^31 bytes or more: file_too_large tells it from a missing one).
 std::int32_t FILESIZE(std::string_view name);
+// Whether the first file matching `name` is too large for DOS (the file layer's rule, which
+// also refuses to open it); its whole size goes into `bytes` when asked for. false when none
+// matches or the name is empty or longer.
+bool file_too_large(std::string_view name, std::int64_t* bytes = nullptr);
 // Deletes exactly the named file (a name with "*" or "?" names none): err 0 deleted; -1 when it
 // does not exist or the name is empty or longer; otherwise the DOS code (3 path not found, 5
 // access denied).

@@ -51,8 +51,9 @@ void write_from(std::uint16_t handle, const std::uint8_t* p, std::size_t room, s
     transfer(count, room, done, status, [&](std::uint32_t n) { return fs().write(handle, p, n); });
 }
 
+// The file layer keeps offsets and sizes within 32 signed bits (platform::kMaxFileBytes).
 std::int32_t offset_or_fail(const platform::DosFs::Position& p) {
-    return p.err == DosErr::None ? static_cast<std::int32_t>(p.offset) : -1;
+    return p.err == DosErr::None && !platform::too_large(p.offset) ? static_cast<std::int32_t>(p.offset) : -1;
 }
 
 // The slot of record n in a segment, or nothing when it does not lie wholly inside.
@@ -160,7 +161,10 @@ std::int32_t HSEEKREL(std::uint16_t handle, std::int32_t distance) {
 
 std::int32_t HSEEKEND(std::uint16_t handle) { return offset_or_fail(fs().seek(handle, 0, 2)); }
 
-void HTELL(std::uint16_t handle, std::int32_t& position) { position = offset_or_fail(fs().seek(handle, 0, 1)) + 1; }
+void HTELL(std::uint16_t handle, std::int32_t& position) {
+    const std::int32_t offset = offset_or_fail(fs().seek(handle, 0, 1));
+    position = offset < 0 || offset == INT32_MAX ? 0 : offset + 1;  // the last offset has no position
+}
 
 void HSIZE(std::uint16_t handle, std::int32_t& size) { size = offset_or_fail(fs().size(handle)); }
 

@@ -63,7 +63,7 @@ std::int32_t HSEEKREC(std::uint16_t handle, std::uint16_t length, std::uint16_t 
 // From the current offset; a negative distance moves back from it.
 std::int32_t HSEEKREL(std::uint16_t handle, std::int32_t distance);
 std::int32_t HSEEKEND(std::uint16_t handle);
-// Current offset + 1 (0 when DOS fails).
+// Current offset + 1 (0 when DOS fails, and at offset 2^31 - 1, whose position does not fit).
 void HTELL(std::uint16_t handle, std::int32_t& position);
 // The file's size, the pointer left where it was (-1 when DOS fails).
 void HSIZE(std::uint16_t handle, std::int32_t& size);

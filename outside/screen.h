@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/tokens.h"
+
 namespace outside {
 
 // ---- screen (rows and columns from 1; texts are CP437 bytes) --------------------------------
@@ -29,8 +31,8 @@ void consume(std::string_view name);
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> read_file(std::string_view name);
 
-inline constexpr std::string_view kLaunchToken = "Quarn.QZ1";
-inline constexpr std::string_view kReturnToken = "Pellum.QZ1";
+using formats::kLaunchToken;
+using formats::kReturnToken;
 inline constexpr std::string_view kLauncher = "Zobl.EXE";
 
 // Chain-starts a program with the launch token created before; false (and no token) when the

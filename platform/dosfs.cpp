@@ -40,6 +40,8 @@ std::uint32_t dos_size(const struct stat& st) {
     return st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
 }
 
+bool too_large_file(const struct stat& st) { return S_ISREG(st.st_mode) && too_large(st.st_size); }
+
 FileId id_of(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -363,7 +365,8 @@ struct DosFs::Impl {
         if (w.root) return {0, DosErr::AccessDenied};
         if (w.exists) {
             if (exclusive) return {0, DosErr::FileExists};
-            if (!S_ISREG(w.st.st_mode) || !owner_writable(w.st)) return {0, DosErr::AccessDenied};
+            if (!S_ISREG(w.st.st_mode) || !owner_writable(w.st) || too_large_file(w.st))
+                return {0, DosErr::AccessDenied};
         }
         const std::uint16_t h = free_handle();
         if (!h) return {0, DosErr::TooManyOpenFiles};
@@ -541,7 +544,7 @@ DosFs::Opened DosFs::open(std::string_view path, int access, int share) {
     Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
     if (w.err != DosErr::None) return {0, w.err};
     if (!impl_->named_file(w) || !w.exists) return {0, DosErr::FileNotFound};
-    if (!S_ISREG(w.st.st_mode)) return {0, DosErr::AccessDenied};
+    if (!S_ISREG(w.st.st_mode) || too_large_file(w.st)) return {0, DosErr::AccessDenied};
     if (access != 0 && !owner_writable(w.st)) return {0, DosErr::AccessDenied};
     const std::uint16_t h = impl_->free_handle();
     if (!h) return {0, DosErr::TooManyOpenFiles};
@@ -605,6 +608,7 @@ DosFs::Transfer DosFs::read(std::uint16_t handle, void* buffer, std::uint32_t n)
     if (const DosErr e = impl_->hook(FsOp::Read, hd->host, count); e != DosErr::None) return {0, e};
     if (count > n) count = n;
     impl_->tick();
+    if (hd->pos + count > kMaxFileBytes) count = static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - hd->pos, 0));
     if (count == 0) return {0, DosErr::None};
     if (BlockCache* c = hd->cache.get()) {
         if (count == n && c->covers(hd->pos, n) && hd->pos + n <= c->size()) {
@@ -632,6 +636,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     if (const DosErr e = impl_->hook(FsOp::Write, hd->host, count); e != DosErr::None) return {0, e};
     if (count > n) count = n;
     impl_->tick();
+    if (hd->pos + count > kMaxFileBytes) count = static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - hd->pos, 0));
     const Impl::Drive* d = impl_->drive(hd->drive);
     const bool cap = d && d->cap >= 0;
     std::int64_t pos = 0, size = 0;
@@ -690,7 +695,7 @@ DosFs::Position DosFs::seek(std::uint16_t handle, std::int64_t distance, int whe
         if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Seek)};
         base = st.st_size;
     }
-    if ((distance > 0 && base > INT64_MAX - distance) || base + distance < 0)
+    if ((distance > 0 && base > kMaxFileBytes - distance) || base + distance < 0 || base + distance > kMaxFileBytes)
         return {0, DosErr::InvalidFunction};
     hd->pos = base + distance;
     return {hd->pos, DosErr::None};
@@ -703,6 +708,7 @@ DosFs::Position DosFs::size(std::uint16_t handle) {
     if (hd->cache) return {hd->cache->size(), DosErr::None};
     struct stat st {};
     if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Seek)};
+    if (too_large(st.st_size)) return {0, DosErr::AccessDenied};  // grown so by another program
     return {st.st_size, DosErr::None};
 }
 
@@ -832,13 +838,12 @@ DosErr DosFs::replace(std::string_view from, std::string_view to) {
     if (!impl_->named_file(t)) return DosErr::PathNotFound;
     if (t.drive != f.drive) return DosErr::NotSameDevice;
     if (t.root) return DosErr::AccessDenied;
-    if (impl_->shares.in_use(id_of(f.st), f.host)) return DosErr::SharingViolation;
+    // This process's own handles are no other user; another process's are.
+    if (impl_->shares.in_use_elsewhere(id_of(f.st), f.host)) return DosErr::SharingViolation;
     if (t.exists) {
         if (id_of(t.st) == id_of(f.st)) return DosErr::None;
-        if (!S_ISREG(t.st.st_mode) || !owner_writable(t.st)) return DosErr::AccessDenied;
-        // This process's own handles on the old file are no other user; another process's are.
-        if (!impl_->shares.open_here(id_of(t.st)) && impl_->shares.in_use(id_of(t.st), t.host))
-            return DosErr::SharingViolation;
+        if (!S_ISREG(t.st.st_mode) || !owner_writable(t.st) || too_large_file(t.st)) return DosErr::AccessDenied;
+        if (impl_->shares.in_use_elsewhere(id_of(t.st), t.host)) return DosErr::SharingViolation;
     }
     if (const DosErr e = impl_->hook(FsOp::Rename, f.host); e != DosErr::None) return e;
     impl_->tick();
@@ -917,6 +922,8 @@ DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindS
         e.attr = attr_of(s);
         e.stamp = dos_stamp_of(s.st_mtime);
         e.size = dos_size(s);
+        e.bytes = S_ISDIR(s.st_mode) ? 0 : static_cast<std::uint64_t>(s.st_size);
+        e.too_large = too_large_file(s);
         e.name = std::move(name);
         st.entries.push_back(std::move(e));
     };

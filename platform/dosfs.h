@@ -42,11 +42,29 @@ inline constexpr std::uint8_t Directory = 0x10;
 inline constexpr std::uint8_t Archive = 0x20;
 }  // namespace attr
 
+// The largest file a DOS program can use. File sizes and positions are 32-bit signed numbers
+// in the programs and in their routine library, so a file of 2^31 bytes or more would show them
+// a negative size. This file layer is the one place that decides it, for every program above it:
+// - open() of such a file, create() over it and replace() onto it give AccessDenied (DOS error 5,
+//   which the run-time reports as 75, "Path/File access error"), and nothing of it is read,
+//   written or cut;
+// - find first/next still report it (so it counts as present), with `too_large` set and its
+//   real size in `bytes`; remove() and rename() work on it as on any file;
+// - no file grows past the limit through this layer: a seek beyond it gives InvalidFunction, a
+//   read stops at it and a write that would pass it is short (as on a full disk);
+// - size() of an open file that another program has made too large gives AccessDenied.
+// A program tests `too_large` (or the routine library's test built on it) before it opens a file
+// whose size it works with, to show its own message naming the file.
+inline constexpr std::int64_t kMaxFileBytes = 0x7FFFFFFF;
+constexpr bool too_large(std::int64_t bytes) { return bytes > kMaxFileBytes; }
+
 // One directory entry as find first/next reports it.
 struct FindEntry {
     std::uint8_t attr = 0;    // exactly 10h for a plain directory; 20h for a plain file
     DosStamp stamp;
     std::uint32_t size = 0;   // files over 4 GB report 0xFFFFFFFF
+    std::uint64_t bytes = 0;  // the whole size (0 for a directory)
+    bool too_large = false;   // a file of kMaxFileBytes + 1 bytes or more
     std::string name;         // upper case, "NAME.EXT" without padding, at most 12 characters
 };
 
@@ -125,8 +143,8 @@ public:
         DosErr err = DosErr::None;
     };
     Opened open(std::string_view path, int access, int share);
-    // Creates the file, or truncates an existing one to 0 bytes; open for reading and writing in
-    // compatibility mode. attr: ReadOnly/Hidden/System/Archive bits (read-only is kept as a
+    // Creates the file, or truncates an existing one to 0 bytes (not one too large: AccessDenied);
+    // open for reading and writing in compatibility mode. attr: ReadOnly/Hidden/System/Archive bits (read-only is kept as a
     // host file without write permission once closed).
     Opened create(std::string_view path, std::uint8_t attribute = 0);
     // As create, but FileExists when the file is already there (5Bh); exclusive on the host.
@@ -142,8 +160,9 @@ public:
     };
     // Reads up to n bytes at the file pointer; done < n at the end of the file.
     Transfer read(std::uint16_t handle, void* buffer, std::uint32_t n);
-    // Writes n bytes; done < n when the disk (or the drive's cap) is full. n == 0 sets the
-    // file's length to the file pointer (cutting or extending it with zeros).
+    // Writes n bytes; done < n when the disk (or the drive's cap) is full or the file would pass
+    // kMaxFileBytes. n == 0 sets the file's length to the file pointer (cutting or extending it
+    // with zeros).
     Transfer write(std::uint16_t handle, const void* buffer, std::uint32_t n);
 
     struct Position {
@@ -151,7 +170,7 @@ public:
         DosErr err = DosErr::None;
     };
     // whence 0 from the start, 1 from the current offset, 2 from the end. A resulting offset
-    // below 0 gives InvalidFunction and leaves the pointer.
+    // below 0 or beyond kMaxFileBytes gives InvalidFunction and leaves the pointer.
     Position seek(std::uint16_t handle, std::int64_t distance, int whence);
     Position size(std::uint16_t handle);  // the pointer stays where it is
     // Disk cache for a file this process holds alone, as a disk-cache program gave DOS: whole,
@@ -183,9 +202,11 @@ public:
     // moment either the old or the new file (the way to rewrite a file without losing it on a
     // failure or a kill): `from` first takes the host permission bits of an existing `to`, then
     // is renamed over it; a missing `to` is simply created by the rename. Plain files on one
-    // drive only (NotSameDevice across drives, AccessDenied for a directory or a read-only
-    // `to`); SharingViolation while `from` is open, or while another process has `to` open (a
-    // handle of this process on `to` keeps reading and writing the old file until it is closed).
+    // drive only (NotSameDevice across drives, AccessDenied for a directory, a read-only or a
+    // too large `to`); SharingViolation while another process has `from` or `to` open. This
+    // process's own handles may stay open: one on `from` goes on with the file under its new
+    // name (so a file written beside can be held open, safe from another program's clean-up,
+    // until it is in place); one on `to` keeps reading and writing the old file until closed.
     DosErr replace(std::string_view from, std::string_view to);
     DosErr mkdir(std::string_view path);  // AccessDenied when the name exists
     // AccessDenied when not empty; CurrentDirectory for the current directory of its drive.

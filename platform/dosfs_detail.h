@@ -107,6 +107,8 @@ public:
     void release(const FileId& id, std::uint16_t handle);
     // Whether this process or another one has the file open.
     bool in_use(const FileId& id, const std::string& host_path) const;
+    // Whether another process has the file open (this process's own opens do not count).
+    bool in_use_elsewhere(const FileId& id, const std::string& host_path) const;
     // Whether this process has the file open.
     bool open_here(const FileId& id) const { return files_.count({id.device, id.inode}) != 0; }
     void clear();

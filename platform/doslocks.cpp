@@ -172,4 +172,12 @@ bool ShareTable::in_use(const FileId& id, const std::string& host_path) const {
     return used;
 }
 
+bool ShareTable::in_use_elsewhere(const FileId& id, const std::string& host_path) const {
+    const auto it = files_.find({id.device, id.inode});
+    if (it == files_.end()) return in_use(id, host_path);
+    // Asked on this process's own lock descriptor, only other descriptions' locks answer.
+    const int fd = it->second.lock_fd;
+    return fd >= 0 && (held_by_other(fd, offset_of(kR)) || held_by_other(fd, offset_of(kW)));
+}
+
 }  // namespace platform::dosfs_detail

@@ -1,5 +1,6 @@
 // A machine without a screen or keyboard, for tools run from the shell (producers of input files,
 // checkers): real clock, drives from DOS_DRIVES or C: = the working folder, no chain starts.
+// Throws UnusableSetting when a setting cannot be used.
 #pragma once
 
 #include <memory>

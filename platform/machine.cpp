@@ -47,7 +47,7 @@ Machine::Machine(Parts parts)
       serial_(settings_) {
     if (!host_) throw std::logic_error("a machine needs a program host");
     clock_ = std::make_unique<PresentingClock>(*this, *base_clock_);
-    video_.set_adapter(adapter_from_setting(settings_.get_or("DOS_ADAPTER", "colour")));
+    video_.set_adapter(adapter_from_setting(settings_.get_or("DOS_ADAPTER", "colour")).value_or(Adapter::Colour));
     keyboard_.set_source(keys_.get());
     keyboard_.set_idle_hook([this](bool waiting) { present(waiting); });
     if (!speaker_) {

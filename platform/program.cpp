@@ -4,11 +4,11 @@
 
 namespace platform {
 
-void end_to_dos(int code) {
+void end_to_dos(int code, std::string_view message) {
     Machine& m = machine();
     m.rt().close_all();
     m.fs().close_all();
-    throw ProgramExit{code};
+    throw ProgramExit{code, std::string(message)};
 }
 
 bool chain_start(std::string_view name) {
@@ -38,6 +38,7 @@ RunOutcome run_program(Machine& m, const ProgramMain& main, const std::vector<st
     } catch (const ProgramExit& e) {
         out.end = RunOutcome::End::ToDos;
         out.exit_code = e.code;
+        out.message = e.message;
     } catch (const ChainStart& c) {
         out.end = RunOutcome::End::Chain;
         out.chain_name = c.name;

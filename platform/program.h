@@ -17,6 +17,7 @@ using ProgramMain = std::function<void(const std::vector<std::string>& args)>;
 // Thrown to end the program to DOS (the shell).
 struct ProgramExit {
     int code = 0;
+    std::string message;  // a line for standard error once the terminal is given back; may be empty
 };
 
 // Thrown to end the program and start another in its place.
@@ -25,8 +26,10 @@ struct ChainStart {
     std::string host_path;  // what the program host found
 };
 
-// Ends the program to DOS with the exit code. Every channel and handle is closed first.
-[[noreturn]] void end_to_dos(int code = 0);
+// Ends the program to DOS with the exit code. Every channel and handle is closed first. A
+// non-empty `message` is written as one line on standard error after the terminal is given
+// back (on the test side it is the outcome's message).
+[[noreturn]] void end_to_dos(int code = 0, std::string_view message = {});
 // Chain start: when the program host finds `name`, closes every channel and handle and ends the
 // program with the start of that program in its place (does not return). Returns false, having
 // changed nothing, when there is no such program.
@@ -50,7 +53,7 @@ struct RunOutcome {
     std::string chain_name;  // Chain: as the program named it
     std::string chain_path;  // Chain: the host path found
     int error = 0;           // FatalError: the run-time error number
-    std::string message;     // FatalError, ScriptExhausted: what happened
+    std::string message;     // FatalError, ScriptExhausted: what happened; ToDos: the line for standard error
 };
 
 // Runs a program's main on the machine (made the running machine for the call) and tells how it

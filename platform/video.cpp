@@ -5,10 +5,14 @@
 
 namespace platform {
 
-Adapter adapter_from_setting(std::string_view value) {
-    if (value == "mono" || value == "monochrome" || value == "MONO") return Adapter::Monochrome;
-    if (value == "cga" || value == "CGA") return Adapter::Cga;
-    return Adapter::Colour;
+std::optional<Adapter> adapter_from_setting(std::string_view value) {
+    std::string v(value);
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (v == "mono" || v == "monochrome") return Adapter::Monochrome;
+    if (v == "cga") return Adapter::Cga;
+    if (v == "colour") return Adapter::Colour;
+    return std::nullopt;
 }
 
 Video::Video() {

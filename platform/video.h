@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ enum class Adapter : std::uint8_t {
     Monochrome,  // monochrome segment B000h, CRT controller port 3B4h
 };
 
-// Parses the setting value "colour", "cga" or "mono"; anything else gives Colour.
-Adapter adapter_from_setting(std::string_view value);
+// Parses the setting value "colour", "cga", "mono" or "monochrome" (in any case); nothing for
+// another value.
+std::optional<Adapter> adapter_from_setting(std::string_view value);
 
 class Video {
 public:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/endrec.h"
 #include "formats/idxdir.h"
@@ -54,15 +55,29 @@ void wipe(std::string& s) {
 
 // ---- files beside a file -----------------------------------------------------------------------
 
-// A new empty file in the directory of `path` ("~RET0001.TMP" and on), open for reading and
-// writing; nothing when none can be created.
+// The files this program writes beside a file before they take its place: "~RET0001.TMP" and on.
+// Each is held open from its creation until it is in place or removed, so one that no program
+// holds open is left over from a program that was stopped.
+constexpr std::string_view kTemporaryPattern = "~RET????.TMP";
+
+// Before this program writes beside `path`: the temporary files that stopped runs left there go
+// (those another program holds open stay: the file layer refuses to remove them).
+void remove_stale_temporaries(std::string_view path) {
+    platform::DosFs& fs = platform::machine().fs();
+    const std::string dir(formats::directory_of(path));
+    platform::FindState found;
+    if (fs.find_first(dir + std::string(kTemporaryPattern), 0, found) == platform::DosErr::None)
+        for (const platform::FindEntry& e : found.entries) fs.remove(dir + e.name);
+}
+
+// A new empty file in the directory of `path`, open for reading and writing; nothing when none
+// can be created.
 struct Beside {
     std::string path;
     std::uint16_t handle = 0;
 };
 std::optional<Beside> create_beside(std::string_view path) {
-    const std::size_t slash = path.rfind('\\');
-    const std::string dir(path.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
+    const std::string dir(formats::directory_of(path));
     platform::DosFs& fs = platform::machine().fs();
     for (int n = 1; n <= 9999; ++n) {
         const std::string name = dir + "~RET" + formats::right_aligned(std::to_string(n), 4, '0') + ".TMP";
@@ -180,6 +195,16 @@ bool ends_in_end_record(std::uint16_t handle, std::int64_t size, std::int32_t re
     return t.err == platform::DosErr::None && t.done == 1 && first == formats::kEndRecordByte;
 }
 
+// Puts a file written beside `target` in its place, still held open until then; a file that
+// cannot be put there is removed. false when it is not in place.
+bool put_in_place(const Beside& tmp, std::string_view target, bool ok) {
+    platform::DosFs& fs = platform::machine().fs();
+    ok = ok && fs.replace(tmp.path, target) == platform::DosErr::None;
+    const bool closed = fs.close(tmp.handle) == platform::DosErr::None;
+    if (!ok) fs.remove(tmp.path);
+    return ok && closed;
+}
+
 // The records into a new file beside the target, which then takes the target's place.
 bool export_overwrite(CopyJob job, std::string_view target) {
     const std::optional<Beside> tmp = create_beside(target);
@@ -188,15 +213,13 @@ bool export_overwrite(CopyJob job, std::string_view target) {
     progress_track();
     bool ok = copy_records(job).ok;
     ok = ok && write_all(tmp->handle, formats::end_record(formats::endtext::Search, target, static_cast<std::size_t>(job.reclen)));
-    platform::DosFs& fs = platform::machine().fs();
-    ok = fs.close(tmp->handle) == platform::DosErr::None && ok;
-    ok = ok && fs.replace(tmp->path, target) == platform::DosErr::None;
-    if (!ok) fs.remove(tmp->path);
-    return ok;
+    return put_in_place(*tmp, target, ok);
 }
 
 // The records over the target's end record; on a failure the target is cut back to its old size
-// and gets its old end record again.
+// and gets its old end record again. A note beside the target holds that old state from before
+// the first record is written until the append is whole or undone, so that the next program to
+// open the target undoes an append that a kill cut short (formats/appendnote.h).
 bool export_append(CopyJob job, std::string_view target) {
     std::uint16_t h = 0;
     std::int16_t err = 0;
@@ -216,20 +239,25 @@ bool export_append(CopyJob job, std::string_view target) {
     bool ok = fs.seek(h, start, 0).err == platform::DosErr::None &&
               fs.read(h, old_end.data(), static_cast<std::uint32_t>(old_end.size())).done == old_end.size() &&
               fs.seek(h, start, 0).err == platform::DosErr::None;
+    formats::AppendGuard note;
+    if (!ok || !note.begin(fs, target, {"", static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(job.reclen), old_end})) {
+        lowlevel::HCLOSE(h);
+        return false;
+    }
     job.to = h;
     progress_track();
-    const Copied c = ok ? copy_records(job) : Copied{false};
-    ok = ok && c.ok;
+    const Copied c = copy_records(job);
+    ok = c.ok;
     if (ok && (size == 0 || c.written > 0))
         ok = write_all(h, formats::end_record(formats::endtext::Search, target, static_cast<std::size_t>(job.reclen)));
+    bool whole = ok;
     if (!ok) {
         // Back to the old length, then the old end record again (both within the old size).
-        fs.seek(h, size, 0);
-        fs.write(h, nullptr, 0);
-        if (!old_end.empty() && fs.seek(h, start, 0).err == platform::DosErr::None)
-            fs.write(h, old_end.data(), static_cast<std::uint32_t>(old_end.size()));
+        whole = fs.seek(h, size, 0).err == platform::DosErr::None && fs.write(h, nullptr, 0).err == platform::DosErr::None &&
+                (old_end.empty() || (fs.seek(h, start, 0).err == platform::DosErr::None && write_all(h, old_end)));
     }
     ok = fs.close(h) == platform::DosErr::None && ok;
+    if (whole) note.done();  // otherwise the note stays, and the next open of the target undoes the append
     return ok;
 }
 
@@ -378,7 +406,11 @@ void NAMEINGABE(std::string_view drive, std::string_view dir, std::string& name,
             FENSTERZU();
             return;
         }
-        if (LEERTEST(name.substr(0, 8)) == 0 && LEERTEST(name.substr(9)) == 0) break;
+        // A name or extension left blank, and a name the file layer cannot take (a blank before
+        // or inside it), is asked again.
+        if (LEERTEST(name.substr(0, 8)) == 0 && LEERTEST(name.substr(9)) == 0 &&
+            platform::DosFs::valid_83(platform::DosFs::trim_component(name)))
+            break;
     }
     std::string status;
     DATEITEST(std::string(drive) + ":" + std::string(dir) + name, status);
@@ -444,6 +476,7 @@ void SATZEXPORT(bool marked, std::string_view /*mode*/, std::string_view resultp
             break;
         }
     }
+    remove_stale_temporaries(path);
     if (refuse_write(path, reclen)) {
         status = "f5";
         return;
@@ -475,6 +508,7 @@ void SATZEXPORT(bool marked, std::string_view /*mode*/, std::string_view resultp
 
 void UMKOPIE(std::string_view path, std::int32_t reclen, std::int64_t& count, std::string& status, bool termmode) {
     status = "OK";
+    remove_stale_temporaries(path);
     CopyJob job;
     job.count = count;
     job.reclen = reclen;
@@ -487,18 +521,21 @@ void UMKOPIE(std::string_view path, std::int32_t reclen, std::int64_t& count, st
     platform::DosFs& fs = platform::machine().fs();
     std::int16_t err = 0;
     lowlevel::HOPEN(std::string(path) + '\0', 2, 0, job.from, err);  // held alone until the end
+    // The records the file holds now it is held: none that another program added since the count
+    // was taken is lost, and none is read past the file's end.
+    const platform::DosFs::Position size = fs.size(job.from);
+    if (err == 0 && size.err == platform::DosErr::None)
+        job.count = formats::record_count(static_cast<std::uint64_t>(size.offset), static_cast<std::uint32_t>(reclen));
     std::optional<Beside> tmp;
-    if (err == 0) tmp = create_beside(path);
-    bool ok = err == 0 && tmp;
+    if (err == 0 && size.err == platform::DosErr::None) tmp = create_beside(path);
+    bool ok = tmp.has_value();
     Copied c;
     if (ok) {
         job.to = tmp->handle;
         progress_track();
         c = copy_records(job);
         ok = c.ok && write_all(tmp->handle, formats::end_record(formats::endtext::Compaction, path, static_cast<std::size_t>(reclen)));
-        ok = fs.close(tmp->handle) == platform::DosErr::None && ok;
-        ok = ok && fs.replace(tmp->path, path) == platform::DosErr::None;
-        if (!ok) fs.remove(tmp->path);
+        ok = put_in_place(*tmp, path, ok);
     }
     lowlevel::HCLOSE(job.from);
     if (!ok) {

@@ -34,7 +34,8 @@ void ANHANGMENU(std::string& choice, std::int16_t locationflag, std::string_view
 
 // The file-name dialog at `position` (row and column, two digits each): the name (12 characters,
 // else reset to "        .   " with every position open) edited through the template; a name or
-// extension left blank is asked again. result "NEU" (no such file in drive:dir), "ALT" (it exists:
+// extension left blank, or a name that is no DOS name (a blank before or inside it), is asked
+// again. result "NEU" (no such file in drive:dir), "ALT" (it exists:
 // "fichier existe déjà " shown for a second), "f5" (Escape) or "ABBRUCH" (the drive dialog was
 // given up).
 void NAMEINGABE(std::string_view drive, std::string_view dir, std::string& name, std::string_view templ,

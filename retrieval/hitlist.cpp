@@ -102,11 +102,22 @@ void SEITELADEN(std::int64_t /*R*/, std::int64_t T, std::uint16_t handle, std::i
     std::int16_t err = -1;
     if (offset >= 0 && offset <= std::numeric_limits<std::int32_t>::max())
         lowlevel::HSEEKABS(handle, static_cast<std::int32_t>(offset), err);
-    if (err == 0 && !buffer.empty()) {
+    // A transfer moves at most 65,535 bytes: the page is read in as many as it needs, each of
+    // whole records where one fits, until it is in or a transfer fails or brings nothing.
+    constexpr std::size_t kMaxTransfer = 65535;
+    const std::size_t chunk = kMaxTransfer / L > 0 ? kMaxTransfer / L * L : kMaxTransfer;
+    std::size_t got = 0;
+    while (err == 0 && got < buffer.size()) {
         std::uint16_t done = 0;
         std::int16_t status = 0;
-        lowlevel::HREADBUF(handle, buffer, static_cast<std::uint16_t>(buffer.size()), done, status);
+        const auto want = static_cast<std::uint16_t>(std::min(buffer.size() - got, chunk));
+        lowlevel::HREADBUF(handle, std::span(buffer).subspan(got), want, done, status);
+        if (status > 0 || done == 0) break;
+        got += done;
     }
+    // A record not read whole is never shown as one: its line cannot be marked, so that a mark
+    // never writes bytes that did not come from the file.
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got / L * L), buffer.end(), static_cast<std::uint8_t>(kDot));
     for (int i = 1; i <= count; ++i) {
         std::string& line = lines[static_cast<std::size_t>(i)];
         if (line.size() < L) line.resize(L, kDot);

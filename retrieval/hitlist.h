@@ -18,10 +18,11 @@ inline constexpr int kPageLines = 16;
 inline constexpr int kFirstRow = 5, kLastRow = 20;
 inline constexpr int kWindowWidth = 76;
 
-// Loads a page: count x reclen bytes from byte (T - 1) x reclen of the handle into a buffer
-// preset to bytes 250; record i goes into line i from character 1 (i = 1 to count), and lines
-// count + 1 to 16 become a blank followed by reclen - 1 bytes 250. lines[0] is not used;
-// `width` and `pagelines` are not read.
+// Loads a page: count x reclen bytes from byte (T - 1) x reclen of the handle (in as many
+// transfers as that takes) into a buffer preset to bytes 250; record i goes into line i from
+// character 1 (i = 1 to count), and lines count + 1 to 16 become a blank followed by reclen - 1
+// bytes 250. A record that could not be read whole leaves its line all bytes 250, a line that
+// cannot be marked. lines[0] is not used; `width` and `pagelines` are not read.
 void SEITELADEN(std::int64_t R, std::int64_t T, std::uint16_t handle, std::int32_t count, std::int32_t reclen,
                 std::int32_t width, std::array<std::string, kPageLines + 1>& lines, std::int32_t pagelines);
 

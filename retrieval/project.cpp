@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dialog/screen.h"
+#include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/pname.h"
 #include "formats/text.h"
@@ -53,7 +54,9 @@ void PNAMETEST(std::string_view path, std::string& maskpath, std::string& datapa
 }
 
 bool DATLEER(std::string_view datapath, std::int32_t reclen) {
+    settle_appends_beside(datapath);
     if (lowlevel::FILETEST(datapath) == 0) return true;  // missing: empty, and not created
+    if (refuse_too_large(datapath)) return false;
     platform::Runtime& rt = platform::machine().rt();
     rt.open_random(99, datapath, reclen, platform::Access::Read,
                    kNetwork ? platform::Share::DenyNone : platform::Share::Default);
@@ -82,17 +85,28 @@ void tell(std::string_view text) {
 
 bool data_file_writable(std::string_view path, std::int32_t L) {
     if (L <= 0) return false;
+    if (lowlevel::FILETEST(path) == 0) return true;  // missing: it is made
     const std::int32_t size = lowlevel::FILESIZE(path);
-    if (size < 0) return true;
+    if (size < 0) return false;  // too large, or gone meanwhile
     if (!formats::whole_records(static_cast<std::uint64_t>(size), static_cast<std::uint32_t>(L))) return false;
     if (formats::ends_with_nocase(path, "SUC")) return true;
     return formats::record_length_of_path(path) == static_cast<std::uint32_t>(L);
 }
 
 bool refuse_write(std::string_view path, std::int32_t L) {
+    settle_appends_beside(path);
     if (data_file_writable(path, L)) return false;
-    tell(" Fichier " + std::string(formats::last_chars(path, 12)) + std::string(" défectueux : écriture refusée #<Return>#"_cp));
+    if (!refuse_too_large(path))
+        tell(" Fichier " + std::string(formats::last_chars(path, 12)) + std::string(" défectueux : écriture refusée #<Return>#"_cp));
     return true;
 }
+
+bool refuse_too_large(std::string_view path) {
+    if (!lowlevel::file_too_large(path)) return false;
+    tell(" Fichier " + std::string(formats::last_chars(path, 12)) + " trop grand (2 Go et plus) #<Return>#");
+    return true;
+}
+
+void settle_appends_beside(std::string_view path) { formats::settle_appends_beside(platform::machine().fs(), path); }
 
 }  // namespace retrieval

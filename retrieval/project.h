@@ -18,8 +18,9 @@ void PNAMETEST(std::string_view path, std::string& maskpath, std::string& datapa
                std::string& maskstatus, std::string& datastatus);
 
 // false, after the message "Aucuns fichiers trouvés#", when the data file holds nothing but its
-// end record (its size is one record length); else true. A missing data file is not created: it
-// counts as empty, and the answer is true. The file is opened read-only on channel 99.
+// end record (its size is one record length), or after the message of refuse_too_large; else
+// true. A missing data file is not created: it counts as empty, and the answer is true. An
+// unfinished append is settled first; the file is opened read-only on channel 99.
 bool DATLEER(std::string_view datapath, std::int32_t reclen);
 
 // Text formatting: out starts as `width` fill characters (width 0: the text's length); an
@@ -35,10 +36,17 @@ void AUSRICHT(std::string_view text, std::string& out, std::string_view alignmen
 void tell(std::string_view text);
 
 // Whether a data file may be written: its length is a whole number of records of length L, and
-// its extension gives L (a result file ".SUC" is not held to the extension). A missing file may.
+// its extension gives L (a result file ".SUC" is not held to the extension). A missing file may;
+// one too large for DOS (2^31 bytes or more) may not.
 bool data_file_writable(std::string_view path, std::int32_t L);
-// The guard before writing into a data file: true after a message naming the file when it may
-// not be written.
+// The guard before writing into a data file: an unfinished append to it settled first, then
+// true after a message naming the file when it may not be written.
 bool refuse_write(std::string_view path, std::int32_t L);
+// The guard before a file is used at all: true after " Fichier NAME    .EXT trop grand ..." when
+// it is too large for DOS (the file layer would refuse to open it).
+bool refuse_too_large(std::string_view path);
+// Before a data file is opened: an append to it that a killed program left unfinished is undone
+// (the append notes beside it settled).
+void settle_appends_beside(std::string_view path);
 
 }  // namespace retrieval

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/datrec.h"
 #include "formats/pname.h"
 #include "formats/text.h"
+#include "formats/tokens.h"
 #include "lowlevel/dir.h"
 #include "lowlevel/video.h"
 #include "platform/cp437.h"
@@ -46,8 +48,13 @@ void take_project_file() {
     Session& s = session();
     const std::string pname = std::string(1, s.program_drive) + ":" + s.program_dir + std::string(formats::kProjectFileName);
     std::string status, mask_status, data_status;
-    PNAMETEST(pname, s.mask_path, s.data_path, status, mask_status, data_status);
     s.title = std::string(kTitle);
+    if (lowlevel::file_too_large(pname)) {
+        draw_main_frame(s.data_path);
+        refuse_too_large(pname);
+        AUSGANG(s.exit_to_dos);
+    }
+    PNAMETEST(pname, s.mask_path, s.data_path, status, mask_status, data_status);
     if (status != "PNAME OK") {
         draw_main_frame(s.data_path);
         refuse(std::string(" Fichier projet absent ou trop court : "_cp) + name12(pname) + " #<Return>#");
@@ -118,6 +125,7 @@ void MSKLADEN() {
     Session& s = session();
     s.title = std::string(kTitle);
     draw_main_frame(s.data_path);
+    if (refuse_too_large(s.mask_path)) AUSGANG(s.exit_to_dos);
     std::string status;
     MSKREAD(s.mask_path, s.reclen, s.fields, s.field_count, s.mask_settings, s.location, status);
     const std::string name = name12(s.mask_path);
@@ -125,7 +133,9 @@ void MSKLADEN() {
     if (status == "NICHT VORHANDEN") refuse(" Masque absent : " + name + " #<Return>#");
     if (s.field_count > static_cast<std::int16_t>(formats::kMaskMaxFields))
         refuse(" Masque " + name + " : plus de 35 champs #<Return>#");
-    if (s.reclen <= 0) refuse(" Masque " + name + " : longueur de record incorrecte #<Return>#");
+    if (s.field_count < 1) refuse(" Masque " + name + " : aucun champ #<Return>#");
+    if (s.reclen < static_cast<std::int32_t>(formats::kHeaderLength))
+        refuse(" Masque " + name + " : longueur de record incorrecte #<Return>#");
     const std::size_t n = static_cast<std::size_t>(std::max<int>(s.field_count, 0));
     s.fields.field.resize(n + 1);
     s.form_lines.assign(n + 1, std::string());
@@ -142,6 +152,7 @@ void DATLADEN() {
     s.source_path = s.data_path;
     s.result_path = s.mask_path.substr(0, s.mask_path.size() - 12) + "SUCHD001.SUC";
     s.data_extension = std::string(formats::last_chars(s.data_path, 3));
+    settle_appends_beside(s.data_path);
     s.data_writable = data_file_writable(s.data_path, s.reclen);
     if (s.device_word == "LOCHER") s.location = 0;
 }
@@ -186,10 +197,7 @@ void run(const std::vector<std::string>& /*args*/, int variant) {
     s.mode_word = std::string(mode_word_of(s.variant));
 
     // 3-4. The launch token, taken; the exit mode.
-    if (!take_launch_token(s.start_folder)) {
-        m.rt().close_all();
-        platform::end_to_dos(0);
-    }
+    if (!take_launch_token(s.start_folder)) formats::end_without_launch_token();
     s.exit_to_dos = exit_mode_file(s.start_folder);
     state().exit_path = [] { AUSGANG(session().exit_to_dos); };
 

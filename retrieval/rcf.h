@@ -31,8 +31,8 @@ void install_general_trap();
 void draw_main_frame(std::string_view datapath);
 
 // Loads the mask: the frame, the mask read into the field tables, the keyword form's lines. A
-// mask that is missing, announces more than 35 fields or gives a record length of 0 or less ends
-// the program with a message naming it.
+// mask the program cannot use (missing, announcing no field or more than 35, or giving a record
+// length below 20, the header's) ends the program with a message naming it.
 void MSKLADEN();
 // Loads the data file: the frame again, the start data, source and result paths (the result
 // files "SUCHD001.SUC" and on lie in the mask's directory), the extension, whether the data file

@@ -338,6 +338,8 @@ SearchEnd run_search() {
         tell(" Fichier de recherche = fichier source #<Return>#"_cp);
         return SearchEnd::Refused;
     }
+    settle_appends_beside(s.source_path);
+    if (refuse_too_large(s.source_path)) return SearchEnd::Refused;
     const ScanOutcome o = scan_source(s.source_path, s.result_path, s.reclen, s.term_table);
     if (o.kind == ScanOutcome::Kind::NoMemory) return SearchEnd::NoMemory;
     draw_main_frame("--------.---");

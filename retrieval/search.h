@@ -85,7 +85,8 @@ enum class SearchEnd {
     NoHits,    // "Aucun mot cléf trouvé" shown: the follow-up menu
     Failed,    // "Traitement interrompu." shown: a new keyword form
     NoMemory,  // back to the start of the main cycle
-    Refused,   // the result path is the source path: nothing emptied, a new keyword form
+    Refused,   // the result path is the source path, or the source is too large for DOS:
+               // nothing emptied, a new keyword form
 };
 SearchEnd run_search();
 

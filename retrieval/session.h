@@ -36,6 +36,7 @@ struct Session {
     std::string port_status = "-";  // serial settings line of the film device; "-" = none
     std::string version = std::string(kVersion);
     bool exit_to_dos = false;  // the exit-mode file was there at start
+    bool leaving = false;      // AUSGANG has begun
 
     // ---- scroll bars of the hit list ---------------------------------------------------------
     std::uint8_t bar_arrow_attr = 0x70, bar_track_attr = 0x70, bar_line_attr_first = 0x70, bar_line_attr = 0x30;

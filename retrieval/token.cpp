@@ -1,5 +1,7 @@
 #include "retrieval/token.h"
 
+#include <utility>
+
 #include "formats/text.h"
 #include "lowlevel/dir.h"
 #include "platform/machine.h"
@@ -42,10 +44,15 @@ bool exit_mode_file(std::string_view folder) { return lowlevel::FILETEST(in_fold
 
 void AUSGANG(bool to_dos_mode) {
     platform::Machine& m = platform::machine();
+    Session& s = session();
+    // The way out is gone at most once: when its own step failed and the trap sends the program
+    // here again, it leaves without that step (the launcher without the return token).
+    const bool again = std::exchange(s.leaving, true);
     if (!to_dos_mode && platform::program_exists(kLauncher)) {
-        const std::string& folder = session().start_folder;
-        m.rt().open_output(99, in_folder(folder, kReturnToken));
-        m.rt().close(99);
+        if (!again) {
+            m.rt().open_output(99, in_folder(s.start_folder, kReturnToken));
+            m.rt().close(99);
+        }
         m.rt().close_all();
         platform::chain_start(kLauncher);
     }

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/tokens.h"
+
 namespace retrieval {
 
-inline constexpr std::string_view kLaunchToken = "Quarn.qz1";
-inline constexpr std::string_view kReturnToken = "Pellum.QZ1";
-inline constexpr std::string_view kExitModeFile = "EXE-EXEP.QZ1";
+using formats::kExitModeFile;
+using formats::kLaunchToken;
+using formats::kReturnToken;
 inline constexpr std::string_view kLauncher = "zobl.exe";
 
 // The current drive and directory as a folder to put a name after: "C:\" or "C:\DATA\".
@@ -24,7 +26,9 @@ bool exit_mode_file(std::string_view folder);
 
 // Leaves the program: to DOS (the screen cleared) when `to_dos`, else with the empty return
 // token created in the start folder (on channel 99) and the launcher started in the program's
-// place; when the launcher cannot be found the program ends to DOS. Every file is closed.
+// place; when the launcher cannot be found the program ends to DOS. Every file is closed. It
+// runs at most once: called again (its own step failed and the trap left the program), it
+// starts the launcher without the return token, or ends to DOS.
 [[noreturn]] void AUSGANG(bool to_dos);
 
 // Deletes the result files: as many numbers from 001 up as files match the result path less its

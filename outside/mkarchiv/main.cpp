@@ -23,6 +23,18 @@ const char* const kUsage =
     "       mkarchiv pname FOLDER MASKPATH DATAPATH\n"
     "       mkarchiv demo  FOLDER [--records N] [--seed S] [--drive C]\n";
 
+const char* const kHelp =
+    "Makes archive input on host paths (texts UTF-8 on the shell, code page 437 in the files).\n"
+    "  mask   a mask from a field list (\"-\" reads standard input); see the README for its items\n"
+    "  data   N generated records for the mask and an end record; the extension of OUT.EXT must\n"
+    "         give the mask's record length (data length + 20); --lf ends every record with a line\n"
+    "         feed, --decimal writes decimal record numbers, --seed S another set of records\n"
+    "  pname  FOLDER/PNAME.QZ1 naming a mask and a data file by their DOS paths (C:\\ARCHIV\\DEMO.MSK)\n"
+    "  demo   FOLDER/ARCHIV/DEMO.MSK, DEMO.100 (300 records unless --records), FOLDER/PNAME.QZ1,\n"
+    "         the first file of one index (ARCHIV/DEMO.I01/DEMO.I01, on the name) and\n"
+    "         FOLDER/QAZX.QZ1 for the index builder; --drive names the drive that maps to FOLDER\n"
+    "Exit status 0 when done, 2 for a usage error, 1 when the files cannot be made.\n";
+
 std::uint64_t number(const std::string& s, const char* what) {
     if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
         throw std::runtime_error(std::string(what) + " must be a number: " + s);
@@ -69,6 +81,11 @@ Args parse(int argc, char** argv) {
 int run(int argc, char** argv) {
     if (argc < 2) throw std::invalid_argument("");
     const std::string command = argv[1];
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     const Args a = parse(argc, argv);
     const auto want = [&](std::size_t n) {
         if (a.positional.size() != n) throw std::invalid_argument("");

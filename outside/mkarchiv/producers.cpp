@@ -11,7 +11,9 @@
 #include "formats/datrec.h"
 #include "formats/endrec.h"
 #include "formats/pname.h"
+#include "formats/qazx.h"
 #include "formats/text.h"
+#include "indexengine/idxfile.h"
 #include "platform/cp437.h"
 
 namespace producers {
@@ -401,6 +403,13 @@ void make_demo_archive(const std::filesystem::path& folder, std::uint64_t record
     write_data_file(dir / "DEMO.100", dir / "DEMO.MSK", options);
     const std::string root = std::string(1, drive) + ":\\ARCHIV\\";
     write_project_file(folder, root + "DEMO    .MSK", root + "DEMO    .100");
+    // One index, on the name (20 bytes from record position 21), for the index builder to fill
+    // from the hand-off file.
+    std::filesystem::create_directories(dir / "DEMO.I01");
+    write_file(dir / "DEMO.I01" / "DEMO.I01",
+               indexengine::new_index_bytes(20, false, indexengine::make_keydesc({{20, 21, false}}, false)));
+    write_file(folder / formats::kHandOffName,
+               formats::write_hand_off(root + "DEMO    .MSK", root + "DEMO    .100", 1, formats::CountForm::LeadingBlank));
 }
 
 }  // namespace producers

@@ -61,8 +61,10 @@ void write_project_file(const std::filesystem::path& folder, std::string_view ma
                         std::string_view data_dos_path);
 
 // A small complete archive in `folder`: <folder>/ARCHIV/DEMO.MSK, <folder>/ARCHIV/DEMO.100 with
-// `records` records, and <folder>/PNAME.QZ1 naming them as <drive>:\ARCHIV\... (the drive that
-// maps to `folder`).
+// `records` records, <folder>/PNAME.QZ1 naming them as <drive>:\ARCHIV\... (the drive that
+// maps to `folder`), the first (empty) file of one index on the name field,
+// <folder>/ARCHIV/DEMO.I01/DEMO.I01, and <folder>/QAZX.QZ1 handing the whole data file to the
+// index builder.
 void make_demo_archive(const std::filesystem::path& folder, std::uint64_t records = 300,
                        std::uint64_t seed = 1, char drive = 'C');
 

@@ -24,25 +24,29 @@ const char* const kUsage =
     "  --unique             one entry per key (the default allows equal keys)\n"
     "  --skip-blank         records whose data part is all blanks get no key\n"
     "  --replace            overwrite an existing NAME.<LETTER>01\n"
+    "The data file must exist, its extension must give its record length (.100, or DT1, DT2\n"
+    "156 and DI1 83 bytes) and every key field must lie within its records.\n"
+    "Exit status 0 when the file is made, 2 when the request is refused (nothing is made), 1\n"
+    "when making it fails.\n"
     "example: mkindex --field 10,21 --field 6,31,R ARCHIV/DEMO.100 1 I\n"
     "         makes ARCHIV/DEMO.I01/DEMO.I01 with a 16-byte key\n";
 
 int number(const std::string& s, const char* what) {
     if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos)
-        throw std::runtime_error(std::string(what) + " must be a number: " + s);
+        throw mkindex::Refusal(std::string(what) + " must be a number: " + s);
     return std::stoi(s);
 }
 
 indexengine::KeyField field(const std::string& item) {
     indexengine::KeyField f;
     const auto c1 = item.find(',');
-    if (c1 == std::string::npos) throw std::runtime_error("--field wants LEN,POS[,R]: " + item);
+    if (c1 == std::string::npos) throw mkindex::Refusal("--field wants LEN,POS[,R]: " + item);
     const auto c2 = item.find(',', c1 + 1);
     f.length = number(item.substr(0, c1), "a field length");
     f.position = number(item.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), "a field position");
     if (c2 != std::string::npos) {
         const std::string a = item.substr(c2 + 1);
-        if (a != "R" && a != "r" && a != "L" && a != "l") throw std::runtime_error("alignment is R or L: " + item);
+        if (a != "R" && a != "r" && a != "L" && a != "l") throw mkindex::Refusal("alignment is R or L: " + item);
         f.right = a == "R" || a == "r";
     }
     return f;
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
             const auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error(a + " wants a value");
+                if (i + 1 >= argc) throw mkindex::Refusal(a + " wants a value");
                 return argv[++i];
             };
             if (a == "-h" || a == "--help") {
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
             else if (a == "--unique") r.unique = true;
             else if (a == "--skip-blank") r.skip_blank = true;
             else if (a == "--replace") r.replace = true;
-            else if (a.size() > 1 && a[0] == '-') throw std::runtime_error("unknown option " + a);
+            else if (a.size() > 1 && a[0] == '-') throw mkindex::Refusal("unknown option " + a);
             else pos.push_back(a);
         }
         if (pos.size() != 3) {
@@ -77,13 +81,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         r.index = number(pos[1], "the index number");
-        if (pos[2].size() != 1) throw std::runtime_error("the letter is one of I, J, K");
+        if (pos[2].size() != 1) throw mkindex::Refusal("the letter is one of I, J, K");
         r.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(pos[2][0])));
         const indexengine::ToolHost host = indexengine::tool_host(pos[0]);
-        if (!host.error.empty()) throw std::runtime_error(host.error);
+        if (!host.error.empty()) throw mkindex::Refusal(host.error);
         r.data_file = host.dos_name;
         std::cout << mkindex::make_first_index(r) << "\n";
         return 0;
+    } catch (const mkindex::Refusal& e) {
+        std::cerr << "mkindex: " << e.what() << "\n";
+        return 2;
     } catch (const std::runtime_error& e) {
         std::cerr << "mkindex: " << e.what() << "\n";
         return 1;

@@ -3,6 +3,7 @@
 // empty index with the key length, uniqueness and key descriptor asked for.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,16 @@ struct Request {
     bool replace = false;  // replace an existing first index file
 };
 
+// A request that cannot be carried out as asked (nothing has been made).
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Makes the directory (when missing) and the first index file on the running machine. Returns
-// the DOS path of the file written, or throws std::runtime_error saying why it cannot.
+// the DOS path of the file written. Throws Refusal, before anything is made, for a request that
+// does not fit: no data file of that name, an extension that gives no record length, a key
+// field reaching past the record, a bad count, length or letter, an existing file not to be
+// replaced; std::runtime_error when making the directory or the file fails.
 std::string make_first_index(const Request& r);
 
 }  // namespace mkindex

@@ -64,17 +64,22 @@ int run(int argc, char** argv, const ProgramMain& main) {
     // Taken before the settings are read, so the variable is not among them.
     const std::optional<std::string> handed = take_inherited_handover();
 
+    std::error_code ec;
+    Machine::Parts parts;
+    parts.settings = Settings::from_environment();
+    parts.start_folder = std::filesystem::current_path(ec).string();
+    // A setting the machine cannot use ends the program before it takes the screen.
+    if (const std::optional<std::string> unusable = unusable_setting(parts.settings, parts.start_folder)) {
+        std::fprintf(stderr, "%s: %s\n", self.c_str(), unusable->c_str());
+        return 2;
+    }
+
     std::string why;
     std::shared_ptr<Session> session = Session::open(why);
     if (!session) {
         std::fprintf(stderr, "%s: %s\n", self.c_str(), why.c_str());
         return 1;
     }
-
-    std::error_code ec;
-    Machine::Parts parts;
-    parts.settings = Settings::from_environment();
-    parts.start_folder = std::filesystem::current_path(ec).string();
     parts.clock = std::make_unique<RealClock>();
     auto keys = std::make_unique<TerminalKeySource>(session);
     auto presenter = std::make_unique<TerminalPresenter>(session);
@@ -105,6 +110,8 @@ int run(int argc, char** argv, const ProgramMain& main) {
         return 70;
     }
     session->close_to_shell();
+    if (out.end == RunOutcome::End::ToDos && !out.message.empty())
+        std::fprintf(stderr, "%s: %s\n", self.c_str(), out.message.c_str());
     if (out.end == RunOutcome::End::FatalError) {
         std::fprintf(stderr, "%s: %s\n", self.c_str(), out.message.c_str());
         return out.exit_code != 0 ? out.exit_code : 1;

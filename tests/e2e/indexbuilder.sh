@@ -14,8 +14,9 @@ mkdir -p "$c"
 records=3000
 
 "$bin/mkarchiv" demo "$c" --records "$records" --seed 11 >/dev/null
-# Index 1: NAME (20 bytes from 21) and DATUM (10 from 71, right-aligned), equal keys allowed.
-"$bin/mkindex" --field 20,21 --field 10,71,R "$c/ARCHIV/DEMO.100" 1 I >/dev/null
+# Index 1: NAME (20 bytes from 21) and DATUM (10 from 71, right-aligned), equal keys allowed; in
+# place of the demo's own index 1.
+"$bin/mkindex" --replace --field 20,21 --field 10,71,R "$c/ARCHIV/DEMO.100" 1 I >/dev/null
 # Index 2: ORT (15 from 56) and the header's record number (6 from 3), unique.
 "$bin/mkindex" --field 15,56 --field 6,3 --unique "$c/ARCHIV/DEMO.100" 2 I >/dev/null
 printf 'C:\\ARCHIV\\DEMO    .MSK\r\nC:\\ARCHIV\\DEMO    .100\r\n 1\r\n' > "$c/QAZX.QZ1"

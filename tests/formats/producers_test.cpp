@@ -9,6 +9,8 @@
 #include "formats/endrec.h"
 #include "formats/mskline.h"
 #include "formats/pname.h"
+#include "formats/qazx.h"
+#include "indexengine/idxfile.h"
 #include "outside/mkarchiv/producers.h"
 #include "platform/cp437.h"
 #include "platform/testing/test_machine.h"
@@ -166,6 +168,16 @@ TEST(DemoArchive, ProjectFileNamesAMaskAndADataFileThatFit) {
     EXPECT_EQ(m.record_length(), static_cast<long>(*formats::record_length_of_path(p.data.path)));
     EXPECT_EQ(formats::record_count(data.size(), 100), 300);
     EXPECT_EQ(m.fields.size(), 5u);
+
+    // The index builder's input: the first file of one index and the hand-off for all records.
+    const std::string index = tm.read_file("ARCHIV/DEMO.I01/DEMO.I01");
+    EXPECT_EQ(index, indexengine::new_index_bytes(20, false, indexengine::make_keydesc({{20, 21, false}}, false)));
+    EXPECT_EQ(indexengine::header_fault(reinterpret_cast<const std::uint8_t*>(index.data()), index.size()), nullptr);
+    const formats::HandOff h = formats::read_hand_off(tm.read_file("QAZX.QZ1"));
+    EXPECT_EQ(h.lines, 3);
+    EXPECT_EQ(h.mask_path, p.mask.path);
+    EXPECT_EQ(h.data_path, p.data.path);
+    EXPECT_EQ(h.first_to_index(), 1);
 }
 
 // The tool itself, run as the shell runs it.
@@ -180,6 +192,13 @@ TEST(Mkarchiv, DemoCommandMakesTheArchive) {
     EXPECT_TRUE(tm.exists("ARCHIV/DEMO.MSK"));
     EXPECT_TRUE(tm.exists("PNAME.QZ1"));
     EXPECT_NE(std::system((tool + " data '" + folder + "/X.100' >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(tm.exists("QAZX.QZ1"));
+    EXPECT_TRUE(tm.exists("ARCHIV/DEMO.I01/DEMO.I01"));
+    for (const char* help : {" --help", " -h"}) {
+        const std::string out = folder + "/help.txt";
+        EXPECT_EQ(std::system((tool + help + " >'" + out + "' 2>&1").c_str()), 0) << help;
+        EXPECT_NE(producers::read_file(out).find("usage: mkarchiv mask"), std::string::npos) << help;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Whole runs of the builder over small archives: what ends up in which index file, and what the
 // builder refuses and says.
 #include <filesystem>
+#include <memory>
+#include <set>
 
 #include "fixture.h"
+#include "formats/qazx.h"
 #include "indexbuilder/mainbib2.h"
 #include "platform/cp437.h"
 
@@ -311,16 +314,76 @@ TEST(IndexBuild, MasksEndingMT1InAnyCaseMean156ByteRecordsAndLetterJ) {
     EXPECT_EQ(a.keys(1, 1, 'J'), (std::vector<std::string>{"REC01     ", "REC02     "}));
 }
 
+// Every row the builder showed before it slept (a message box shown for its time).
+std::set<std::string> timed_rows(Archive& a) {
+    auto rows = std::make_shared<std::set<std::string>>();
+    a.tm.on_present([rows](const platform::Video& v) {
+        for (int r = 1; r <= 25; ++r) rows->insert(platform::cp437::to_utf8(v.text(r, 1, 80)));
+    });
+    const auto out = a.run(kQAZP);
+    EXPECT_EQ(out.chain_name, "zobl.exe") << out.message;
+    return *rows;
+}
+
+bool holds(const std::set<std::string>& rows, std::string_view text) {
+    for (const std::string& r : rows)
+        if (r.find(text) != std::string::npos) return true;
+    return false;
+}
+
 TEST(IndexBuild, NoHandOffOrAMissingFileSkipsAllIndexWorkAndEndsAsUsual) {
-    for (const char* missing : {"QAZX.QZ1", "ARCHIV/DEMO.MSK", "ARCHIV/DEMO.100"}) {
+    struct Case {
+        const char* missing;
+        const char* shown;  // "" for nothing
+    };
+    for (const Case& c : {Case{"QAZX.QZ1", ""}, Case{"ARCHIV/DEMO.MSK", "Maske fehlt :"},
+                          Case{"ARCHIV/DEMO.100", "Datendatei fehlt :"}}) {
         Archive a;
         prepare(a, 3);
-        std::filesystem::remove(a.tm.path(missing));
+        std::filesystem::remove(a.tm.path(c.missing));
         const std::string before = a.tm.read_file(a.index_file(1, 1));
-        const auto out = a.run(kQAZP);
-        EXPECT_EQ(out.chain_name, "zobl.exe") << missing;
-        EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), before) << missing;
-        EXPECT_FALSE(a.tm.exists("IDX.MAX")) << missing;
+        const std::set<std::string> rows = timed_rows(a);
+        EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), before) << c.missing;
+        EXPECT_FALSE(a.tm.exists("IDX.MAX")) << c.missing;
+        if (*c.shown) {
+            EXPECT_TRUE(holds(rows, c.shown)) << c.missing;
+            EXPECT_TRUE(holds(rows, "C:\\ARCHIV\\DEMO    .")) << c.missing << ": the path named";
+        } else {
+            EXPECT_FALSE(holds(rows, "Indizes werden nicht erstellt")) << c.missing;
+        }
+    }
+}
+
+// Hand-off paths not padded to 8.3 are padded again and build; paths that cannot be brought into
+// path form are named in the message box and nothing is built.
+TEST(IndexBuild, HandOffPathsArePaddedAgainOrRefusedByName) {
+    struct Case {
+        const char* mask;
+        const char* data;
+        const char* shown;  // "" when the index is built
+    };
+    const Case cases[] = {
+        {"C:\\ARCHIV\\DEMO.MSK", "C:\\ARCHIV\\DEMO.100", ""},
+        {"C:\\ARCHIV\\DEMO    .MSK", "c:\\archiv\\demo.100", ""},
+        {"C:\\ARCHIV\\DEMO.MSK", "ARCHIV\\DEMO.100", "Fehlerhafter Pfad in QAZX.QZ1, Zeile 2 :"},
+        {"C:\\ARCHIV\\DEMO.MSK", "", "Fehlerhafter Pfad in QAZX.QZ1, Zeile 2 :"},
+        {"C:\\ARCHIV\\LANGERNAME.MSK", "C:\\ARCHIV\\DEMO.100", "Fehlerhafter Pfad in QAZX.QZ1, Zeile 1 :"},
+        {"C:\\ARCHIV\\DEMO", "C:\\ARCHIV\\DEMO.100", "Fehlerhafter Pfad in QAZX.QZ1, Zeile 1 :"},
+    };
+    for (const Case& c : cases) {
+        Archive a;
+        prepare(a, 3);
+        a.tm.write_file("QAZX.QZ1", formats::write_hand_off(c.mask, c.data, 1, formats::CountForm::LeadingBlank));
+        const std::string before = a.tm.read_file(a.index_file(1, 1));
+        const std::set<std::string> rows = timed_rows(a);
+        const std::string what = std::string(c.mask) + " / " + c.data;
+        if (*c.shown) {
+            EXPECT_TRUE(holds(rows, c.shown)) << what;
+            EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), before) << what;
+        } else {
+            EXPECT_FALSE(holds(rows, "Indizes werden nicht erstellt")) << what;
+            EXPECT_EQ(a.recnos(1, 1), (Recnos{1, 2, 3})) << what;
+        }
     }
 }
 

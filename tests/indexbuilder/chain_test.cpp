@@ -85,6 +85,8 @@ TEST(StartUp, WithoutTheLaunchTokenEveryBuildEndsAtOnceTouchingNothing) {
         a.tm.video().put(1, 1, 'X', 0x4E);
         const RunOutcome out = a.run(*b);
         EXPECT_EQ(out.end, RunOutcome::End::ToDos) << b->name;
+        EXPECT_EQ(out.exit_code, 1) << b->name;
+        EXPECT_NE(out.message.find("started from the launcher"), std::string::npos) << b->name << ": " << out.message;
         EXPECT_EQ(a.tm.read_file("QAZX.QZ1"), hand_off) << b->name;
         EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), index) << b->name;
         EXPECT_EQ(a.tm.video().char_at(1, 1), 'X') << b->name;

@@ -1,5 +1,9 @@
 // The checker names each broken rule of an index file; the producer of first index files makes
 // what the builder expects.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -99,6 +103,7 @@ TEST(IndexChecker, UnequalLeafDepthsAreNamed) {
 
 TEST(IndexChecker, TheProducerMakesTheFirstIndexFileTheBuilderExpects) {
     Rig r;
+    dos_write("DEMO.100", std::string(100, ' '));
     mkindex::Request q;
     q.data_file = "DEMO.100";
     q.index = 12;
@@ -132,6 +137,68 @@ TEST(IndexChecker, TheProducerMakesTheFirstIndexFileTheBuilderExpects) {
     q.keylen = 9;
     EXPECT_NO_THROW(mkindex::make_first_index(q));
     EXPECT_EQ(indexengine::check_index("DEMO.J12\\DEMO.J01").keys.size(), 0u);
+}
+
+// Requests that cannot give an index the builder fills are refused before anything is made.
+TEST(IndexChecker, TheProducerRefusesAMissingDataFileAndKeyFieldsPastTheRecord) {
+    struct Case {
+        const char* what;
+        const char* data_file;
+        std::vector<indexengine::KeyField> fields;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"no such data file", "NOPE.100", {{10, 21, false}}, "there is no data file NOPE.100"},
+        {"a directory of that name", "SUB.100", {{10, 21, false}}, "there is no data file SUB.100"},
+        {"a field past the record", "DEMO.100", {{10, 500, false}}, "ends at byte 509, past the 100-byte records"},
+        {"a field one byte too long", "DEMO.100", {{5, 21, false}, {10, 92, false}}, "ends at byte 101"},
+        {"no record length in the name", "DEMO.DAT", {{10, 21, false}}, "gives no record length"},
+        {"a DT1 file is 156 bytes", "DEMO.DT1", {{10, 150, false}}, "past the 156-byte records"},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        for (const char* f : {"DEMO.100", "DEMO.DAT", "DEMO.DT1"}) dos_write(f, "");
+        ASSERT_EQ(platform::machine().fs().mkdir("SUB.100"), platform::DosErr::None);
+        mkindex::Request q;
+        q.data_file = c.data_file;
+        q.index = 3;
+        q.fields = c.fields;
+        try {
+            mkindex::make_first_index(q);
+            ADD_FAILURE() << c.what << ": made";
+        } catch (const mkindex::Refusal& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+        }
+        const auto entries = std::distance(std::filesystem::directory_iterator(r.tm.folder()), {});
+        EXPECT_EQ(entries, 4) << c.what << ": nothing made";
+    }
+    Rig r;
+    dos_write("DEMO.100", "");
+    mkindex::Request q;
+    q.data_file = "DEMO.100";
+    q.fields = {{10, 91, false}};  // ends at byte 100, the last one
+    EXPECT_EQ(mkindex::make_first_index(q), "DEMO.I01\\DEMO.I01");
+}
+
+// The tool as the shell runs it: refusals have status 2 and make nothing.
+TEST(IndexChecker, TheProducerToolRefusesWithStatus2) {
+    const char* bin = std::getenv("ARCHIV_BIN");
+    if (!bin) GTEST_SKIP() << "ARCHIV_BIN not set";
+    platform::testing::TestMachine tm;
+    tm.write_file("DEMO.100", std::string(200, ' '));
+    const std::string folder = tm.folder().string();
+    const auto status = [&](const std::string& args) {
+        const int s = std::system(("cd '" + folder + "' && '" + bin + "/mkindex' " + args + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    };
+    EXPECT_EQ(status("--field 10,500 DEMO.100 1 I"), 2);
+    EXPECT_EQ(status("--field 10,21 NOPE.100 3 I"), 2);
+    EXPECT_EQ(status("--field x,21 DEMO.100 1 I"), 2);
+    EXPECT_FALSE(tm.exists("DEMO.I01"));
+    EXPECT_FALSE(tm.exists("NOPE.I03"));
+    EXPECT_EQ(status("--field 10,21 DEMO.100 1 I"), 0);
+    EXPECT_TRUE(tm.exists("DEMO.I01/DEMO.I01"));
+    EXPECT_EQ(status("--field 10,21 DEMO.100 1 I"), 2) << "exists already";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,6 +174,53 @@ TEST_F(DirTest, FileTestsCountFilesAndPlainSubdirectories) {
     EXPECT_EQ(FILESIZE("MISSING.TXT"), -1);
     EXPECT_EQ(FILESIZE(""), -1);
     EXPECT_EQ(FILESIZE(too_long), -1);
+}
+
+// The sizes the routines give never turn negative: a file too large for DOS (2^31 bytes and
+// more) has none, is told apart from a missing one, and cannot be opened (sparse files).
+TEST_F(DirTest, SizesAtAndBeyondTheLargestDosFile) {
+    struct Case {
+        std::int64_t bytes;
+        std::int32_t size;  // FILESIZE and FSIZE
+        std::uint16_t high;  // FSIZEW
+    };
+    const Case cases[] = {{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFF}, {0x80000000LL, -1, 0x8000}, {3'000'000'000LL, -1, 0xB2D0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        tm.write_file("BIG.100", "");
+        std::error_code ec;
+        std::filesystem::resize_file(tm.path("BIG.100"), static_cast<std::uintmax_t>(c.bytes), ec);
+        if (ec) GTEST_SKIP() << "no sparse files here";
+        EXPECT_EQ(FILESIZE("BIG.100"), c.size);
+        EXPECT_EQ(FILETEST("BIG.100"), -1);
+        std::int64_t bytes = 0;
+        EXPECT_EQ(file_too_large("BIG.100", &bytes), c.size < 0);
+        EXPECT_EQ(bytes, c.bytes);
+        std::int16_t r = 0;
+        FFIRST("BIG.100", 0x27, r);
+        ASSERT_EQ(r, 0);
+        std::int32_t size = 0;
+        std::uint16_t low = 0, high = 0;
+        FSIZE(size);
+        FSIZEW(low, high);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(high, c.high);
+        std::uint16_t h = 0;
+        std::int16_t err = 0;
+        HOPEN("BIG.100", 0, 0, h, err);
+        EXPECT_EQ(err, c.size < 0 ? 5 : 0);
+        if (h != 0) {
+            std::int32_t hsize = 0, pos = 0;
+            HSIZE(h, hsize);
+            EXPECT_EQ(hsize, c.size);
+            EXPECT_EQ(HSEEKEND(h), c.size);
+            HTELL(h, pos);
+            EXPECT_EQ(pos, 0);  // the offset 2^31 - 1 has no position counted from 1
+            EXPECT_EQ(HSEEKREC(h, 65535, 65535), -1);  // beyond the largest file
+            HCLOSE(h);
+        }
+    }
+    EXPECT_FALSE(file_too_large("MISSING.100"));
 }
 
 TEST_F(DirTest, FilekillDeletesExactlyTheNamedFile) {

@@ -134,8 +134,11 @@ TEST_F(DosFiles, ReadsAndWritesMoveThePointerAndEndShort) {
     EXPECT_EQ(fs().seek(h, -8, 1).err, DosErr::InvalidFunction);
     EXPECT_EQ(fs().seek(h, 0, 1).offset, 7);
     EXPECT_EQ(fs().seek(h, 0, 3).err, DosErr::InvalidFunction);
-    // Offsets beyond 4 GB are kept.
-    EXPECT_EQ(fs().seek(h, 5'000'000'000LL, 0).offset, 5'000'000'000LL);
+    // Offsets reach the largest DOS file and no further.
+    EXPECT_EQ(fs().seek(h, kMaxFileBytes, 0).offset, kMaxFileBytes);
+    EXPECT_EQ(fs().seek(h, 1, 1).err, DosErr::InvalidFunction);
+    EXPECT_EQ(fs().seek(h, 5'000'000'000LL, 0).err, DosErr::InvalidFunction);
+    EXPECT_EQ(fs().seek(h, 0, 1).offset, kMaxFileBytes);
     fs().close(h);
 }
 
@@ -294,18 +297,76 @@ TEST_F(DosFiles, FindReportsAttributesSizesAndStamps) {
     EXPECT_EQ(fs().find_next(st), DosErr::NoMoreFiles);
 }
 
-TEST_F(DosFiles, FilesOverFourGigabytesReportTheLargestSize) {
-    {
-        std::ofstream f(tm.path("HUGE.DAT"));
+// Files of 2^31 bytes and more are too large for DOS: found, with their whole size, but never
+// opened, created over or replaced, and no file grows past the limit (sparse files: no disk).
+TEST_F(DosFiles, FilesTooLargeForDosAreFoundButNeverOpenedAndNothingGrowsPastTheLimit) {
+    struct Case {
+        std::int64_t bytes;
+        std::uint32_t dos_size;
+        bool too_large;
+    };
+    const Case cases[] = {
+        {kMaxFileBytes, 0x7FFFFFFFu, false},
+        {kMaxFileBytes + 1, 0x80000000u, true},
+        {2'200'000'100LL, 2'200'000'100u, true},
+        {3'000'000'000LL, 3'000'000'000u, true},
+        {5'000'000'000LL, 0xFFFFFFFFu, true},
+    };
+    tm.write_file("NEW.TMP", "new");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        tm.write_file("BIG.DAT", "head");
+        std::error_code ec;
+        fs::resize_file(tm.path("BIG.DAT"), static_cast<std::uintmax_t>(c.bytes), ec);
+        if (ec) GTEST_SKIP() << "no sparse files here";
+        FindState st;
+        ASSERT_EQ(fs().find_first("BIG.DAT", 0, st), DosErr::None);
+        EXPECT_EQ(st.current.size, c.dos_size);
+        EXPECT_EQ(st.current.bytes, static_cast<std::uint64_t>(c.bytes));
+        EXPECT_EQ(st.current.too_large, c.too_large);
+        const DosErr refused = c.too_large ? DosErr::AccessDenied : DosErr::None;
+        for (int access : {0, 2}) {
+            const auto o = fs().open("BIG.DAT", access, 0);
+            EXPECT_EQ(o.err, refused) << access;
+            if (o.err == DosErr::None) {
+                EXPECT_EQ(fs().size(o.handle).offset, c.bytes);
+                fs().close(o.handle);
+            }
+        }
+        if (c.too_large) {
+            EXPECT_EQ(fs().create("BIG.DAT").err, DosErr::AccessDenied);
+            EXPECT_EQ(fs().replace("NEW.TMP", "BIG.DAT"), DosErr::AccessDenied);
+            EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(tm.path("BIG.DAT"))), c.bytes);
+            std::ifstream in(tm.path("BIG.DAT"), std::ios::binary);
+            char head[4] = {};
+            in.read(head, 4);
+            EXPECT_EQ(std::string(head, 4), "head");
+            EXPECT_TRUE(tm.exists("NEW.TMP"));
+        }
+        EXPECT_EQ(fs().remove("BIG.DAT"), DosErr::None);
     }
+}
+
+TEST_F(DosFiles, AFileAtTheLimitTakesNoMoreAndOneGrownPastItByAnotherHasNoSize) {
+    tm.write_file("MAX.DAT", "");
     std::error_code ec;
-    fs::resize_file(tm.path("HUGE.DAT"), 5'000'000'000ULL, ec);
+    fs::resize_file(tm.path("MAX.DAT"), static_cast<std::uintmax_t>(kMaxFileBytes - 2), ec);
     if (ec) GTEST_SKIP() << "no sparse files here";
-    FindState st;
-    ASSERT_EQ(fs().find_first("HUGE.DAT", 0, st), DosErr::None);
-    EXPECT_EQ(st.current.size, 0xFFFFFFFFu);
-    const auto o = fs().open("HUGE.DAT", 0, 0);
-    EXPECT_EQ(fs().size(o.handle).offset, 5'000'000'000LL);
+    const auto o = fs().open("MAX.DAT", 2, 0);
+    ASSERT_EQ(o.err, DosErr::None);
+    fs().seek(o.handle, kMaxFileBytes - 2, 0);
+    const auto w = fs().write(o.handle, "abcde", 5);  // short, as on a full disk
+    EXPECT_EQ(w.err, DosErr::None);
+    EXPECT_EQ(w.done, 2u);
+    EXPECT_EQ(fs().write(o.handle, "f", 1).done, 0u);
+    EXPECT_EQ(fs().size(o.handle).offset, kMaxFileBytes);
+    char b[4] = {};
+    fs().seek(o.handle, kMaxFileBytes - 1, 0);
+    EXPECT_EQ(fs().read(o.handle, b, 4).done, 1u);
+    EXPECT_EQ(b[0], 'b');
+    fs::resize_file(tm.path("MAX.DAT"), 3'000'000'000ULL);  // another program made it larger
+    EXPECT_EQ(fs().size(o.handle).err, DosErr::AccessDenied);
+    EXPECT_EQ(fs().seek(o.handle, 0, 2).err, DosErr::InvalidFunction);
     fs().close(o.handle);
 }
 

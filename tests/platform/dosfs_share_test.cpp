@@ -229,10 +229,16 @@ TEST_F(ShareAcrossProcesses, ReplaceGivesTheNewFileTheOldOnesModeAndRefusesWhatI
     tm.write_file("NEW.TMP", "rewritten");
     stdfs::permissions(tm.path("DATA.100"), stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read,
                        stdfs::perm_options::replace);
-    const auto open_tmp = fs().open("NEW.TMP", kRead, kCompat);
-    EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kShared);  // the new file is still open
-    fs().close(open_tmp.handle);
+    std::uint16_t theirs = 0;
+    ASSERT_EQ(peer->open("NEW.TMP", kRead, kDenyNone, &theirs), kOk);
+    EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kShared);  // another process has the new file open
+    peer->close(theirs);
+    // This process's own handle on the new file stays open and goes on with it under its new name.
+    const auto mine = fs().open("NEW.TMP", kBoth, kCompat);
     EXPECT_EQ(fs().replace("NEW.TMP", "DATA.100"), kOk);
+    EXPECT_EQ(fs().write(mine.handle, "R", 1).done, 1u);
+    fs().close(mine.handle);
+    EXPECT_EQ(tm.read_file("DATA.100"), "Rewritten");
     EXPECT_EQ(stdfs::status(tm.path("DATA.100")).permissions() & stdfs::perms::all,
               stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
 

@@ -13,6 +13,7 @@
 
 using namespace retrieval_test;
 using namespace platform::keys;
+using platform::testing::press;
 
 namespace {
 
@@ -88,6 +89,28 @@ TEST_F(Annex, ThreeMarkedRecordsGoUnmarkedIntoANewFileAndTheResultFileKeepsItsMa
     EXPECT_TRUE(was_presented("Sauvegardé dans: EXPORT  .135"));
     EXPECT_FALSE(temp_left());
     EXPECT_EQ(at(24, 2, 22), "ESC=Fin F1=Auxiliaire ");  // the status line drawn again over the progress bar
+}
+
+// A blank before or inside the name makes no DOS name: it is asked again before anything is
+// copied, and the next name takes the records.
+TEST_F(Annex, ANameWithABlankBeforeOrInsideItIsAskedAgain) {
+    install_archive(recs);
+    to_list(5);
+    annex('1');
+    for (const std::vector<platform::testing::Step>& typed :
+         {std::vector{press(Right)}, std::vector{press(platform::char_key('A')), press(Right)}}) {
+        tm.keys(wait_text(7, 47, "Indiquer nom fichier"), F4, typed, "B", Enter);
+    }
+    name("export");
+    back_in_list();
+    EXPECT_EQ(run_variant(4).end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    EXPECT_EQ(tm.read_file("ARCHIV/EXPORT.135"), result().substr(0, 5 * reclen()) + end_of("EXPORT  .135"));
+    EXPECT_FALSE(ever_shown("Traitement abandonnée"));
+    EXPECT_FALSE(temp_left());
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tm.path("ARCHIV"))) files += e.is_regular_file();
+    EXPECT_EQ(files, 4u);  // mask, data file, result file, export
 }
 
 TEST_F(Annex, AllRecordsAppendedToAFileOfFiveRecordsTakeTheOldEndRecordsPlace) {

@@ -3,6 +3,7 @@
 // follow-up menu, and the exit path with its result files and tokens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ using namespace retrieval_test;
 using namespace platform::keys;
 using platform::char_key;
 using platform::RunOutcome;
+using platform::testing::idle;
 using platform::testing::wait_text;
 using RunEnd = RunOutcome::End;
 
@@ -55,6 +57,36 @@ private:
     int allowed_;
 };
 
+// Refuses the creation of one file, as a write-protected disk would.
+class FailingCreate : public platform::FaultHook {
+public:
+    explicit FailingCreate(std::string tail) : tail_(std::move(tail)) {}
+    platform::DosErr before(platform::FsOp op, const std::string& host_path, std::uint32_t&) override {
+        return op == platform::FsOp::Create && host_path.ends_with(tail_) ? platform::DosErr::WriteProtected
+                                                                         : platform::DosErr::None;
+    }
+
+private:
+    std::string tail_;
+};
+
+// Reads of one file move at most `per_read` bytes each and `total` bytes in all, then nothing.
+class ShortReads : public platform::FaultHook {
+public:
+    ShortReads(std::string tail, std::uint32_t per_read, std::uint32_t total)
+        : tail_(std::move(tail)), per_read_(per_read), left_(total) {}
+    platform::DosErr before(platform::FsOp op, const std::string& host_path, std::uint32_t& count) override {
+        if (op != platform::FsOp::Read || !host_path.ends_with(tail_)) return platform::DosErr::None;
+        count = std::min({count, per_read_, left_});
+        left_ -= count;
+        return platform::DosErr::None;
+    }
+
+private:
+    std::string tail_;
+    std::uint32_t per_read_, left_;
+};
+
 }  // namespace
 
 TEST_F(Program, WithoutTheLaunchTokenItEndsAtOnceAndLeavesTheScreen) {
@@ -64,6 +96,9 @@ TEST_F(Program, WithoutTheLaunchTokenItEndsAtOnceAndLeavesTheScreen) {
     const std::string before = screen();
     const RunOutcome out = run();
     EXPECT_EQ(out.end, RunEnd::ToDos);
+    EXPECT_EQ(out.exit_code, 1);
+    EXPECT_NE(out.message.find("started from the launcher"), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find("Quarn.QZ1"), std::string::npos) << out.message;
     EXPECT_EQ(screen(), before);
     EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
 }
@@ -74,6 +109,39 @@ TEST_F(Program, EscapeInTheFormTakesTheTokenAndReturnsToTheLauncher) {
     expect_launcher(run());
     EXPECT_FALSE(tm.exists("QUARN.QZ1"));
     EXPECT_TRUE(tm.script().done());
+}
+
+// The return token cannot be made (a read-only one stands in the start folder, or its create is
+// refused): the error box's "N" repeats the step, which fails again; "C" or "I" starts the
+// launcher without the token, once, and never ends in a fatal run-time error.
+TEST_F(Program, AReadOnlyReturnTokenLeavesToTheLauncherWithoutIt) {
+    namespace fs = std::filesystem;
+    install(recs);
+    tm.write_file("PELLUM.QZ1", "old");
+    fs::permissions(tm.path("PELLUM.QZ1"), fs::perms::owner_read, fs::perm_options::replace);
+    tm.keys(wait_text(7, 3, " NAME        :"), Esc, wait_text(17, 10, " Défaut : 75"), "N", idle(3),
+            wait_text(17, 10, " Défaut : 75"), "c");
+    const RunOutcome out = run();
+    EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+    EXPECT_EQ(out.chain_name, "zobl.exe");
+    EXPECT_TRUE(tm.script().done());
+    EXPECT_EQ(tm.read_file("PELLUM.QZ1"), "old");
+    fs::remove(tm.path("PELLUM.QZ1"));
+}
+
+TEST_F(Program, ARefusedReturnTokenLeavesToTheLauncherWithoutIt) {
+    install(recs);
+    FailingCreate refuse("PELLUM.QZ1");
+    tm.machine().fs().set_fault_hook(&refuse);
+    tm.keys(wait_text(7, 3, " NAME        :"), Esc, wait_text(19, 10, "  <N=Nouv.essai>  <C=Continue>  <I=Interruption>  "),
+            "I");
+    const RunOutcome out = run();
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+    EXPECT_EQ(out.chain_name, "zobl.exe");
+    EXPECT_TRUE(tm.script().done());
+    EXPECT_FALSE(tm.exists("PELLUM.QZ1"));
+    EXPECT_FALSE(tm.exists("ARCHIV/SUCHD001.SUC"));  // the step before it was done
 }
 
 TEST_F(Program, F3WithNoTermEndsTheProgramToo) {
@@ -146,6 +214,51 @@ TEST_F(Program, F9MarksAndUnmarksInTheResultFileAndPassesOverANotMarkableLine) {
     EXPECT_EQ(at(6, 2, 1), " ");
     EXPECT_EQ(at(7, 2, 1), "·");
     EXPECT_EQ(attr(7, 4), 0x0F);  // each F9 moved down, the last one stayed on the last record
+}
+
+// A page of 16 records of 5000 bytes is 80,000 bytes, more than one transfer moves: every line
+// is read whole, and F9 on the third writes back that record as it is, marked.
+TEST_F(Program, APageLargerThanOneTransferIsReadWholeAndAMarkWritesOnlyTheRecord) {
+    data_length = 4980;
+    std::vector<std::string> many;
+    for (std::uint32_t n = 1; n <= 16; ++n) many.push_back(rec(n, {"Müller", "N" + std::to_string(n)}));
+    install(many);
+    std::string mask = tm.read_file("ARCHIV/TEST.MSK");
+    mask.replace(29, 4, "4980");  // four digits: the mask writer keeps three
+    tm.write_file("ARCHIV/TEST.MSK", mask);
+    tm.keys("müller", F3, wait_text(2, 22, " Nombre: 16 "), Down, Down, F9, wait_text(2, 52, "4 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    const std::string back = result();
+    ASSERT_EQ(back.size(), 17 * reclen());
+    std::string third = upper(many[2]);
+    third[0] = '\xFB';
+    EXPECT_EQ(back.substr(2 * reclen(), reclen()), third);
+    EXPECT_EQ(at(7, 2, 1), "√");
+    EXPECT_EQ(at(20, 4, 10), "MÜLLER    ");  // the last line of the page, read too
+    EXPECT_EQ(at(20, 24, 3), "N16");
+}
+
+// Reads of the result file that stop inside the third record: the two lines read whole are
+// marked in the file, the third is shown as a line that cannot be marked and F9 leaves its
+// record as it was.
+TEST_F(Program, ALineNotReadWholeCannotBeMarked) {
+    install(recs);
+    ShortReads hook("SUCHD001.SUC", 100, static_cast<std::uint32_t>(2 * reclen() + 60));
+    tm.keys("m?ller", F3, wait_text(2, 22, " Nombre: 3 "), F9, F9, F9, wait_text(2, 52, "3 "));
+    tm.machine().fs().set_fault_hook(&hook);
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    tm.machine().fs().set_fault_hook(nullptr);
+    const std::string back = result();
+    ASSERT_EQ(back.size(), 4 * reclen());
+    for (int i : {0, 1}) {
+        std::string marked = upper(recs[static_cast<std::size_t>(i)]);
+        marked[0] = '\xFB';
+        EXPECT_EQ(back.substr(static_cast<std::size_t>(i) * reclen(), reclen()), marked) << "record " << i + 1;
+    }
+    EXPECT_EQ(back.substr(2 * reclen(), reclen()), upper(recs[2]));
+    EXPECT_EQ(at(5, 2, 1), "√");
+    EXPECT_EQ(at(7, 2, 1), "·");
+    EXPECT_EQ(at(7, 4, 10), "··········");
 }
 
 TEST_F(Program, AFailedMarkWriteIsShownAndTheLineKeepsItsOldMark) {
@@ -243,14 +356,16 @@ TEST_F(Program, AFailingProjectFileEndsTheProgramWithAMessage) {
     }
 }
 
-TEST_F(Program, AMaskOfMoreThan35FieldsOrNoRecordLengthIsRefusedByName) {
+TEST_F(Program, AMaskWithNoFieldOrMoreThan35OrARecordLengthBelow20IsRefusedByName) {
     struct Case {
         std::size_t column;
         const char* item;
         const char* message;
     };
     for (const Case& c : {Case{1, "      36", " Masque TEST    .MSK : plus de 35 champs "},
-                          Case{30, " -20", " Masque TEST    .MSK : longueur de record incorrecte "}}) {
+                          Case{1, "       0", " Masque TEST    .MSK : aucun champ "},
+                          Case{30, " -20", " Masque TEST    .MSK : longueur de record incorrecte "},
+                          Case{30, "  -1", " Masque TEST    .MSK : longueur de record incorrecte "}}) {
         install(recs);
         std::string mask = tm.read_file("ARCHIV/TEST.MSK");
         mask.replace(c.column - 1, std::string_view(c.item).size(), c.item);
@@ -258,6 +373,30 @@ TEST_F(Program, AMaskOfMoreThan35FieldsOrNoRecordLengthIsRefusedByName) {
         tm.keys(wait_text(17, 11, c.message), Enter);
         expect_launcher(run());
         EXPECT_TRUE(tm.script().done()) << c.message;
+        tm.machine().fs().remove("C:\\PELLUM.QZ1");
+    }
+}
+
+// Files that are no masks at all: each is refused with the message naming it, never a silent end.
+TEST_F(Program, AFileThatIsNoMaskIsRefusedByName) {
+    std::string random(3000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : random) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::string text;
+    while (text.size() < 6000) text += "Archives de la ville ";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"random bytes", random}, Case{"0 bytes", ""}, Case{"repeated text", text}}) {
+        install(recs);
+        tm.write_file("ARCHIV/TEST.MSK", c.bytes);
+        tm.keys(wait_text(17, 11, " Masque TEST    .MSK : "), Enter);
+        expect_launcher(run());
+        EXPECT_TRUE(tm.script().done()) << c.what;
         tm.machine().fs().remove("C:\\PELLUM.QZ1");
     }
 }

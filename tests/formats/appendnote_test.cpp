@@ -1,0 +1,154 @@
+// The append note: its bytes, and what settling the notes beside a data file leaves in the files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/appendnote.h"
+#include "formats/endrec.h"
+#include "platform/testing/other_process.h"
+#include "platform/testing/test_machine.h"
+
+using namespace formats;
+using platform::testing::FileHolder;
+using platform::testing::TestMachine;
+
+namespace {
+
+constexpr std::uint32_t kL = 30;
+
+std::string record(char c) { return std::string(kL, c); }
+std::string end_of_old() { return end_record(endtext::Search, "OLD     .030", kL); }
+// Three records and the end record: the file before the append.
+std::string old_file() { return record('a') + record('b') + record('c') + end_of_old(); }
+AppendNote note_of_old() { return {"OLD     .030", 4 * kL, kL, end_of_old()}; }
+
+}  // namespace
+
+TEST(AppendNote, ItsBytesReadBackAndAPieceOfANoteIsNone) {
+    const std::string bytes = write_append_note(note_of_old());
+    ASSERT_EQ(bytes.size(), 28 + kL + 4);
+    EXPECT_EQ(bytes.substr(0, 20), std::string("ANHANG\x1A\x01OLD     .030"));
+    const auto back = read_append_note(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, "OLD     .030");
+    EXPECT_EQ(back->old_length, 4 * kL);
+    EXPECT_EQ(back->reclen, kL);
+    EXPECT_EQ(back->old_end_record, end_of_old());
+    // An empty file before the append: no end record in the note.
+    const auto empty = read_append_note(write_append_note({"NEW     .030", 0, kL, ""}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->old_end_record, "");
+    for (std::size_t n : {std::size_t{0}, std::size_t{8}, std::size_t{28}, bytes.size() - 1})
+        EXPECT_FALSE(read_append_note(bytes.substr(0, n))) << n;
+    EXPECT_FALSE(read_append_note(bytes + "x"));
+}
+
+namespace {
+
+class Settle : public ::testing::Test {
+protected:
+    TestMachine tm;
+    platform::DosFs& fs() { return tm.machine().fs(); }
+    void settle() { settle_appends_beside(fs(), "C:\\ARCHIV\\OLD     .030"); }
+    void note(std::string_view name, std::string_view bytes) { tm.write_file("ARCHIV/" + std::string(name), bytes); }
+    std::string old() const { return tm.read_file("ARCHIV/OLD.030"); }
+};
+
+}  // namespace
+
+TEST_F(Settle, AnAppendCutShortIsUndoneAndTheNoteGoes) {
+    struct Case {
+        const char* what;
+        std::string file;  // OLD.030 as the killed append left it
+    };
+    const std::string head = record('a') + record('b') + record('c');
+    const std::vector<Case> cases = {
+        {"killed before the first write", old_file()},
+        {"a piece of the first block", head + "dd"},
+        {"records without the end record", head + record('d') + record('e')},
+        {"the whole append, the note not yet gone", head + record('d') + end_record(endtext::Search, "OLD     .030", kL)},
+    };
+    for (const Case& c : cases) {
+        tm.write_file("ARCHIV/OLD.030", c.file);
+        note("~APP0001.JNL", write_append_note(note_of_old()));
+        settle();
+        EXPECT_EQ(old(), old_file()) << c.what;
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL")) << c.what;
+    }
+}
+
+TEST_F(Settle, NotesThatStandForNothingGoAndTouchNothing) {
+    struct Case {
+        const char* what;
+        std::string note;
+        std::string file;  // OLD.030 before and after
+    };
+    const std::vector<Case> cases = {
+        {"an empty note (the append was whole)", "", old_file() + record('d')},
+        {"a piece of a note (its writer stopped before the file was touched)", write_append_note(note_of_old()).substr(0, 30),
+         old_file()},
+        {"a note of a file shorter than the append left it (another file now)",
+         write_append_note({"OLD     .030", 9 * kL, kL, end_of_old()}), old_file()},
+    };
+    for (const Case& c : cases) {
+        tm.write_file("ARCHIV/OLD.030", c.file);
+        note("~APP0003.JNL", c.note);
+        settle();
+        EXPECT_EQ(old(), c.file) << c.what;
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0003.JNL")) << c.what;
+    }
+    // The note of a file that is gone.
+    note("~APP0004.JNL", write_append_note({"GONE    .030", 4 * kL, kL, end_of_old()}));
+    settle();
+    EXPECT_FALSE(tm.exists("ARCHIV/~APP0004.JNL"));
+    EXPECT_FALSE(tm.exists("ARCHIV/GONE.030"));
+}
+
+TEST_F(Settle, ANoteOrAFileAnotherProgramHoldsStaysForLater) {
+    const std::string torn = old_file().substr(0, 3 * kL) + record('d');
+    tm.write_file("ARCHIV/OLD.030", torn);
+    note("~APP0001.JNL", write_append_note(note_of_old()));
+    {
+        FileHolder writer(tm, "C:\\ARCHIV\\~APP0001.JNL", 2, 0);  // the appender still at work
+        ASSERT_TRUE(writer.held());
+        settle();
+        EXPECT_EQ(old(), torn);
+        EXPECT_TRUE(tm.exists("ARCHIV/~APP0001.JNL"));
+    }
+    {
+        FileHolder reader(tm, "C:\\ARCHIV\\OLD.030", 0, 4);  // the data file in use elsewhere
+        ASSERT_TRUE(reader.held());
+        settle();
+        EXPECT_EQ(old(), torn);
+        EXPECT_TRUE(tm.exists("ARCHIV/~APP0001.JNL"));
+    }
+    settle();
+    EXPECT_EQ(old(), old_file());
+    EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+}
+
+TEST_F(Settle, TheWritersNoteLivesFromBeginToDoneAndStaysWhenTheWriterLetsGo) {
+    tm.write_file("ARCHIV/OLD.030", old_file());
+    tm.write_file("ARCHIV/~APP0001.JNL", "");  // a name already taken is passed over
+    {
+        AppendGuard guard;
+        ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLD     .030", {"", 4 * kL, kL, end_of_old()}));
+        EXPECT_EQ(tm.read_file("ARCHIV/~APP0002.JNL"), write_append_note(note_of_old()));
+        settle();  // held by its writer: not settled; the empty one goes
+        EXPECT_TRUE(tm.exists("ARCHIV/~APP0002.JNL"));
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+        EXPECT_EQ(old(), old_file());
+        guard.done();
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0002.JNL"));
+    }
+    {
+        AppendGuard guard;
+        ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLD.030", {"", 4 * kL, kL, end_of_old()}));
+    }  // let go without done(): the append may be unfinished
+    ASSERT_TRUE(tm.exists("ARCHIV/~APP0001.JNL"));
+    tm.write_file("ARCHIV/OLD.030", old_file() + "xx");
+    settle();
+    EXPECT_EQ(old(), old_file());
+    EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+}
