@@ -79,7 +79,7 @@ TEST_F(List, TheBoxShrinksToItsItemsAndTakesTheColourSlots) {
     }
 }
 
-TEST_F(List, MarksBarMovesAndEnter) {
+TEST_F(List, ItemsThatCannotBeChosenAndSeparatorsByMark) {
     // Marks: 0 an item, -1 shown but not to be chosen, anything else a separator.
     const std::vector<std::string> items{"", "Un", "Deux", "Trois", "Quatre", "Cinq"};
     const std::vector<std::int16_t> marks{0, 0, -1, 0, 7, 0};

@@ -85,7 +85,7 @@ TEST_F(Low, SaverectLoadrectAndAttrfill) {
     EXPECT_EQ(attrs(3, 4, 4, 6), "08 08 08\n08 08 08");
 }
 
-TEST(Sort, IdxsortOrdersTheIndexByTheStrings) {
+TEST(Sort, IdxsortOrdersTheIndexComparingBytesUnsigned) {
     struct Case {
         std::vector<std::string> strings;
         std::int16_t n, direction;
