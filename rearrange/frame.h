@@ -4,7 +4,10 @@
 // key labels are the dialog core's (dialog/screen.h). RAHMSPEC (four rule styles and any other
 // character repeated), VERTLINE (clamped, four joint sets, the previous call's pieces for an
 // unknown joint) and the frame texts are this program's own and stay apart from the retrieval
-// program's RAHMENBOX and TRENNLINIE. Text goes through COLPRINT (attribute bg * 16 + fg).
+// program's RAHMENBOX and TRENNLINIE; SHOWCENT and SHC have column rules of their own (a text of
+// 78 at column 2, never column 0), unlike ZENTRDRUCK; SCRUP and SCRDOWN are the BIOS scroll, which
+// fills new rows with an attribute and scrolls both ways (the routine library's SCROLLUP keeps
+// attributes and scrolls only up). Text goes through COLPRINT (attribute bg * 16 + fg).
 #pragma once
 
 #include <cstdint>

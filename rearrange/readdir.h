@@ -1,7 +1,8 @@
 // Unit READDIR: a directory read through DOS find first and find next (INTCALL) into the text
 // lines of the file picker, one per entry: the name laid out in 12 columns and, by the detail
 // level, size, date, time and attribute letters; filtered by extension, with one reserved name
-// never listed.
+// never listed. The retrieval program has no such reading (its directory search is the routine
+// library's FFIRST and FNEXT).
 #pragma once
 
 #include <cstdint>

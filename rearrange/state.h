@@ -2,7 +2,8 @@
 // with the eight named colour slots (INIFARB, FARBCODE), the file-status table FSTATTAB
 // (INIFSTA) and the texts of the "file not found" menu (INIMENU). The state belongs to the
 // running program (one per run) and starts empty, as the program's variables did: the start-up
-// fills it.
+// fills it. The colours are this program's own table and slots (the retrieval program's
+// FARBTAB fills another table, by role).
 #pragma once
 
 #include <array>
