@@ -119,7 +119,7 @@ void VIDVERT(std::int16_t mode, std::string_view text, std::int16_t count, std::
 }
 
 void ARRWRITE(std::span<const std::string> first, std::int16_t lines, std::int16_t start, std::int16_t width,
-              std::int16_t attribute) {
+              std::int16_t attribute, Codes codes) {
     Screen s(true);
     const auto cur = platform::machine().video().cursor(0);
     const std::size_t n = std::min<std::size_t>(lines < 0 ? 0 : static_cast<std::size_t>(lines), first.size());
@@ -131,7 +131,7 @@ void ARRWRITE(std::span<const std::string> first, std::int16_t lines, std::int16
             const long k = static_cast<long>(start) - 1 + j;  // character index in the element
             const std::uint8_t ch =
                 k >= 0 && static_cast<std::size_t>(k) < el.size() ? static_cast<std::uint8_t>(el[k]) : ' ';
-            s.put(r, cur.col0 + 1 + j, ch, a, true);
+            s.put(r, cur.col0 + 1 + j, ch, a, codes == Codes::Special);
         }
     }
 }
@@ -165,30 +165,33 @@ void BOXDRAW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int1
 }
 
 void FRAMEDRAW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
-               std::int16_t attribute) {
+               std::int16_t attribute, Codes codes) {
     if (right <= left || bottom <= top) return;
+    const bool special = codes == Codes::Special;
     FrameChars f;
-    switch (style) {
-    case 1: f = {218, 191, 192, 217, 196, 179}; break;
-    case 2: f = {201, 187, 200, 188, 205, 186}; break;
-    case 3: f = {213, 184, 212, 190, 205, 179}; break;
-    case 4: f = {214, 183, 211, 189, 196, 186}; break;
-    default: {
+    if (style == 1) {
+        f = {218, 191, 192, 217, 196, 179};
+    } else if (style == 2) {
+        f = {201, 187, 200, 188, 205, 186};
+    } else if (style == 3 && special) {
+        f = {213, 184, 212, 190, 205, 179};
+    } else if (style == 4 && special) {
+        f = {214, 183, 211, 189, 196, 186};
+    } else {
         const std::uint8_t c = low(style);
         f = {c, c, c, c, c, c};
-    }
     }
     Screen s(true);
     const std::uint8_t a = low(attribute);
     auto rule = [&](int r, std::uint8_t l, std::uint8_t rt) {
-        s.put(r, left, l, a, true);
-        for (int c = left + 1; c < right; ++c) s.put(r, c, f.h, a, true);
-        s.put(r, right, rt, a, true);
+        s.put(r, left, l, a, special);
+        for (int c = left + 1; c < right; ++c) s.put(r, c, f.h, a, special);
+        s.put(r, right, rt, a, special);
     };
     rule(top, f.tl, f.tr);
     for (int r = top + 1; r < bottom; ++r) {
-        s.put(r, left, f.v, a, true);
-        s.put(r, right, f.v, a, true);
+        s.put(r, left, f.v, a, special);
+        s.put(r, right, f.v, a, special);
     }
     rule(bottom, f.bl, f.br);
 }

@@ -31,11 +31,16 @@ void COLPRINT(std::int16_t column, std::int16_t row, std::int16_t foreground, st
 // last cell; modes 0 and 1 put the console position there too.
 void VIDVERT(std::int16_t mode, std::string_view text, std::int16_t count, std::int16_t attribute);
 
+// What ARRWRITE and FRAMEDRAW make of attribute 255 and of frame styles 3 and 4: Special (this
+// library's routines) keeps the screen's attributes for 255 and draws the mixed frames; Literal
+// (the rearrangement program's twins) writes attribute 255 and draws with the bytes 3 and 4.
+enum class Codes { Special, Literal };
+
 // `lines` elements from `first` on, one per row downwards from the BIOS cursor of page 0 (which
 // does not move): of each, the `width` characters from position `start`, blanks where the
 // element ends. Attribute 255 keeps the screen's attributes. Cells off the screen are skipped.
 void ARRWRITE(std::span<const std::string> first, std::int16_t lines, std::int16_t start, std::int16_t width,
-              std::int16_t attribute);
+              std::int16_t attribute, Codes codes = Codes::Special);
 
 // Fills top..bottom x left..right and draws the frame one cell outside it. Nothing is drawn
 // unless 2 <= top <= bottom <= 24 and 2 <= left <= right <= 79. Styles: 32 blank, 176/177/178
@@ -48,7 +53,7 @@ void BOXDRAW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int1
 // the code itself. Attribute 255 keeps the screen's attributes. right <= left or bottom <= top
 // draws nothing; cells off the screen are skipped.
 void FRAMEDRAW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
-               std::int16_t attribute);
+               std::int16_t attribute, Codes codes = Codes::Special);
 
 // Sets the attribute of every cell of the rectangle (on the screen); the characters stay.
 void ATTRRECT(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,

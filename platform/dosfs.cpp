@@ -921,6 +921,7 @@ DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindS
     Impl::Walk w = impl_->walk(pattern, Impl::Target::Pattern);
     if (w.err != DosErr::None) return w.err;
     if (w.last.kind == Component::Kind::Invalid) return DosErr::FileNotFound;
+    if (const DosErr e = impl_->hook(FsOp::Find, w.dir_host); e != DosErr::None) return e;
     impl_->tick();
     const Impl::Drive& d = *impl_->drive(w.drive);
     const auto pat = fcb11(w.last.name);

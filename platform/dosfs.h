@@ -82,8 +82,8 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// Operations a fault hook sees.
-enum class FsOp { Open, Create, Read, Write, Seek, Close, Remove, Rename, MakeDir, RemoveDir };
+// Operations a fault hook sees (Find: a find first, with the host path of the directory searched).
+enum class FsOp { Open, Create, Read, Write, Seek, Close, Remove, Rename, MakeDir, RemoveDir, Find };
 
 // Test side: a hook called before each host operation. Returning an error makes the operation
 // fail with it (as if the host had failed). For Read and Write, lowering `count` makes a short

@@ -17,7 +17,7 @@
 #include "lowlevel/video.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 #include "retrieval/dialogs.h"
 #include "retrieval/druck.h"
 #include "retrieval/feldein.h"

@@ -2,7 +2,7 @@
 
 #include "lowlevel/dir.h"
 #include "platform/machine.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 #include "retrieval/state.h"
 #include "retrieval/traps.h"
 

@@ -2,8 +2,8 @@
 
 #include "lowlevel/fenster.h"
 #include "lowlevel/keyboard.h"
-#include "retrieval/dialog/message.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/message.h"
+#include "dialog/screen.h"
 #include "retrieval/frame.h"
 #include "retrieval/state.h"
 

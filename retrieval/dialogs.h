@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "retrieval/dialog/list.h"
+#include "dialog/list.h"
 
 namespace retrieval {
 

@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "retrieval/checks.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 #include "retrieval/dialogs.h"
 #include "retrieval/feldein.h"
 #include "retrieval/frame.h"

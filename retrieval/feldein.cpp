@@ -1,7 +1,7 @@
 #include "retrieval/feldein.h"
 
 #include "platform/cp437.h"
-#include "retrieval/dialog/field.h"
+#include "dialog/field.h"
 #include "retrieval/dialogs.h"
 
 namespace retrieval {

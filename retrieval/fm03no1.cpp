@@ -10,7 +10,7 @@
 #include "platform/devices.h"
 #include "platform/machine.h"
 #include "retrieval/checks.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 #include "retrieval/dialogs.h"
 #include "retrieval/frame.h"
 #include "retrieval/hitlist.h"

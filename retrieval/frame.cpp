@@ -7,8 +7,8 @@
 #include "lowlevel/video.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "retrieval/dialog/screen.h"
-#include "retrieval/dialog/sheet.h"
+#include "dialog/screen.h"
+#include "dialog/sheet.h"
 #include "retrieval/state.h"
 
 namespace retrieval {

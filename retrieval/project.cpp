@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dialog/screen.h"
 #include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/pname.h"
@@ -70,18 +71,7 @@ bool DATLEER(std::string_view datapath, std::int32_t reclen) {
 
 void AUSRICHT(std::string_view text, std::string& out, std::string_view alignment, std::string_view fill,
               std::int16_t width) {
-    const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : text.size();
-    const char f = fill.empty() ? ' ' : fill[0];
-    out.assign(w, f);
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return;
-    if (alignment == "R") {
-        const std::size_t last = text.find_last_not_of(' ');
-        out = formats::right_aligned(text.substr(first, last - first + 1), w, f);
-    } else if (alignment == "L") {
-        const std::string_view t = text.substr(first);
-        std::copy_n(t.begin(), std::min(t.size(), w), out.begin());
-    }
+    out = dialog::aligned(text, alignment, fill, width);
 }
 
 void tell(std::string_view text) {

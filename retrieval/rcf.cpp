@@ -13,7 +13,7 @@
 #include "platform/program.h"
 #include "retrieval/anhang.h"
 #include "retrieval/checks.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 #include "retrieval/fm03no1.h"
 #include "retrieval/frame.h"
 #include "retrieval/hitlist.h"

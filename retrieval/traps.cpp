@@ -4,8 +4,8 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/program.h"
-#include "retrieval/dialog/retry.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/retry.h"
+#include "dialog/screen.h"
 #include "retrieval/dialogs.h"
 #include "retrieval/state.h"
 

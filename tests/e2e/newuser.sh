@@ -31,7 +31,12 @@ for i in $(seq 1 600); do
   sleep 0.05
 done
 e2e_wait "═ Zobl ═"
-[ ! -e "$c/QUARN.QZ1" ] && [ ! -e "$c/PELLUM.QZ1" ] || e2e_fail "a token was left"
+# The launcher takes the return token as it starts, which may be just after its process shows.
+for i in $(seq 1 200); do
+  [ ! -e "$c/QUARN.QZ1" ] && [ ! -e "$c/PELLUM.QZ1" ] && break
+  [ "$i" -eq 200 ] && e2e_fail "a token was left"
+  sleep 0.05
+done
 "$bin/idxcheck" -q "$c/ARCHIV/DEMO.I01/DEMO.I01" > "$E2E_DIR/check.txt" || e2e_fail "the demo's index is broken"
 grep -q " 120 entries" "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "the demo's index does not hold the 120 records"; }
 

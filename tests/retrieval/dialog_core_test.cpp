@@ -10,9 +10,9 @@
 #include "fixture.h"
 #include "lowlevel/fenster.h"
 #include "platform/keys.h"
-#include "retrieval/dialog/list.h"
-#include "retrieval/dialog/message.h"
-#include "retrieval/dialog/sheet.h"
+#include "dialog/list.h"
+#include "dialog/message.h"
+#include "dialog/sheet.h"
 
 using namespace platform::literals;
 namespace keys = platform::keys;

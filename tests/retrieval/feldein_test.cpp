@@ -5,7 +5,7 @@
 
 #include "fixture.h"
 #include "platform/keys.h"
-#include "retrieval/dialog/field.h"
+#include "dialog/field.h"
 #include "retrieval/feldein.h"
 
 using namespace retrieval;

@@ -1,9 +1,9 @@
-#include "retrieval/dialog/sheet.h"
+#include "dialog/sheet.h"
 
 #include <algorithm>
 #include <string>
 
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 
 namespace dialog {
 

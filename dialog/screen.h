@@ -56,4 +56,11 @@ std::string window_rule(int width);
 // The text cut or padded with blanks to `width`.
 std::string fit(std::string_view text, int width);
 
+// The text aligned in a field of `width` copies of the fill's first character (a blank for an
+// empty fill; width 0 or less: the text's length). An all-blank text gives the fill. "R": the
+// text trimmed at both ends, right-aligned (a longer one keeps its last `width` characters);
+// "L": the text without its leading blanks over the fill from position 1, cut at the width; any
+// other alignment the fill. (" 7", "R", "0", 3 gives "007".)
+std::string aligned(std::string_view text, std::string_view alignment, std::string_view fill, int width);
+
 }  // namespace dialog

@@ -1,7 +1,8 @@
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 
 #include <algorithm>
 
+#include "formats/text.h"
 #include "lowlevel/keyboard.h"
 #include "lowlevel/video.h"
 #include "platform/machine.h"
@@ -102,6 +103,23 @@ std::string window_rule(int width) {
 std::string fit(std::string_view text, int width) {
     std::string out(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
     out.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    return out;
+}
+
+std::string aligned(std::string_view text, std::string_view alignment, std::string_view fill, int width) {
+    const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : text.size();
+    const char f = fill.empty() ? ' ' : fill[0];
+    std::string out(w, f);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return out;
+    if (alignment == "R") {
+        const std::size_t last = text.find_last_not_of(' ');
+        return formats::right_aligned(text.substr(first, last - first + 1), w, f);
+    }
+    if (alignment == "L") {
+        const std::string_view t = text.substr(first);
+        std::copy_n(t.begin(), std::min(t.size(), w), out.begin());
+    }
     return out;
 }
 

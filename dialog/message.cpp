@@ -1,8 +1,8 @@
-#include "retrieval/dialog/message.h"
+#include "dialog/message.h"
 
 #include <algorithm>
 
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 
 namespace dialog {
 

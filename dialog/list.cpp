@@ -1,4 +1,4 @@
-#include "retrieval/dialog/list.h"
+#include "dialog/list.h"
 
 #include <algorithm>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include "lowlevel/strings.h"
 #include "lowlevel/video.h"
 #include "platform/machine.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 
 namespace dialog {
 

@@ -1,11 +1,11 @@
-#include "retrieval/dialog/field.h"
+#include "dialog/field.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "retrieval/dialog/screen.h"
+#include "dialog/screen.h"
 
 namespace dialog {
 

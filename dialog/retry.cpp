@@ -1,4 +1,4 @@
-#include "retrieval/dialog/retry.h"
+#include "dialog/retry.h"
 
 namespace dialog {
 
