@@ -986,4 +986,55 @@ DosStamp dos_stamp_of(std::int64_t unix_seconds) {
     return s;
 }
 
+// ---- files written beside a file ----------------------------------------------------------------
+
+namespace {
+std::string directory_part(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\:");
+    return std::string(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
+}
+std::string temporary_name(std::string_view stem, int n) {
+    std::string digits = std::to_string(n);
+    digits.insert(0, 4 - digits.size(), '0');
+    return "~" + std::string(stem.substr(0, 3)) + digits + ".TMP";
+}
+}  // namespace
+
+DosFs::Opened DosFs::create_temporary(std::string_view path, std::string_view stem, std::string& created) {
+    const std::string dir = directory_part(path);
+    for (int n = 1; n <= 9999; ++n) {
+        const std::string name = dir + temporary_name(stem, n);
+        const Opened o = create_new(name);
+        if (o.err == DosErr::FileExists) continue;
+        if (o.err == DosErr::None) created = name;
+        return o;
+    }
+    return Opened{0, DosErr::FileExists};
+}
+
+DosErr DosFs::commit_temporary(std::uint16_t handle, std::string_view temporary, std::string_view target) {
+    const DosErr err = replace(temporary, target);
+    if (err != DosErr::None) {
+        discard_temporary(handle, temporary);
+        return err;
+    }
+    return close(handle);
+}
+
+void DosFs::discard_temporary(std::uint16_t handle, std::string_view temporary) {
+    close(handle);
+    remove(temporary);
+}
+
+int DosFs::remove_stale_temporaries(std::string_view path, std::string_view stem) {
+    const std::string dir = directory_part(path);
+    FindState found;
+    int removed = 0;
+    if (find_first(dir + "~" + std::string(stem.substr(0, 3)) + "????.TMP", 0, found) != DosErr::None) return 0;
+    for (const FindEntry& e : found.entries)
+        if (remove(dir + e.name) == DosErr::None) ++removed;
+    return removed;
+}
+
+
 }  // namespace platform

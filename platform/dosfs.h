@@ -212,6 +212,27 @@ public:
     // until it is in place); one on `to` keeps reading and writing the old file until closed.
     DosErr replace(std::string_view from, std::string_view to);
     DosErr mkdir(std::string_view path);  // AccessDenied when the name exists
+
+    // ---- files written beside a file before they take its place (as INT 21h 5Ah) --------
+    // Each program writes a whole new version of a file into a temporary file in the same
+    // directory and then puts it in place with replace(), so that a failure or a kill leaves
+    // the old file or the new one, never half of one. The temporary files are named
+    // "~<stem>nnnn.TMP" (the stem up to 3 characters, one per program; nnnn from 0001).
+    //
+    // Creates the first free such name in the directory of `path` exclusively, open for
+    // reading and writing; `created` gets its full DOS path. FileExists when all 9999 are
+    // taken, else the create's own error.
+    Opened create_temporary(std::string_view path, std::string_view stem, std::string& created);
+    // Puts the temporary file (still open on `handle`) in place of `target` and closes it; when
+    // it cannot be put there it is closed and removed, and the target stays as it was. None only
+    // when the new file is in place and closed.
+    DosErr commit_temporary(std::uint16_t handle, std::string_view temporary, std::string_view target);
+    // Closes and removes a temporary file that is not to take any file's place.
+    void discard_temporary(std::uint16_t handle, std::string_view temporary);
+    // Removes the files "~<stem>????.TMP" in the directory of `path` that no process holds open:
+    // what stopped programs left behind. Those another process holds open stay. The number
+    // removed.
+    int remove_stale_temporaries(std::string_view path, std::string_view stem);
     // AccessDenied when not empty; CurrentDirectory for the current directory of its drive.
     DosErr rmdir(std::string_view path);
     DosErr get_attributes(std::string_view path, std::uint8_t& out);

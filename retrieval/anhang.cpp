@@ -55,19 +55,15 @@ void wipe(std::string& s) {
 
 // ---- files beside a file -----------------------------------------------------------------------
 
-// The files this program writes beside a file before they take its place: "~RET0001.TMP" and on.
-// Each is held open from its creation until it is in place or removed, so one that no program
-// holds open is left over from a program that was stopped.
-constexpr std::string_view kTemporaryPattern = "~RET????.TMP";
+// The files this program writes beside a file before they take its place: "~RET0001.TMP" and on
+// (platform/dosfs.h). Each is held open from its creation until it is in place or removed, so one
+// that no program holds open is left over from a program that was stopped.
+constexpr std::string_view kTemporaryStem = "RET";
 
 // Before this program writes beside `path`: the temporary files that stopped runs left there go
-// (those another program holds open stay: the file layer refuses to remove them).
+// (those another program holds open stay).
 void remove_stale_temporaries(std::string_view path) {
-    platform::DosFs& fs = platform::machine().fs();
-    const std::string dir(formats::directory_of(path));
-    platform::FindState found;
-    if (fs.find_first(dir + std::string(kTemporaryPattern), 0, found) == platform::DosErr::None)
-        for (const platform::FindEntry& e : found.entries) fs.remove(dir + e.name);
+    platform::machine().fs().remove_stale_temporaries(path, kTemporaryStem);
 }
 
 // A new empty file in the directory of `path`, open for reading and writing; nothing when none
@@ -77,15 +73,11 @@ struct Beside {
     std::uint16_t handle = 0;
 };
 std::optional<Beside> create_beside(std::string_view path) {
-    const std::string dir(formats::directory_of(path));
-    platform::DosFs& fs = platform::machine().fs();
-    for (int n = 1; n <= 9999; ++n) {
-        const std::string name = dir + "~RET" + formats::right_aligned(std::to_string(n), 4, '0') + ".TMP";
-        const platform::DosFs::Opened o = fs.create_new(name);
-        if (o.err == platform::DosErr::None) return Beside{name, o.handle};
-        if (o.err != platform::DosErr::FileExists) return std::nullopt;
-    }
-    return std::nullopt;
+    Beside b;
+    const platform::DosFs::Opened o = platform::machine().fs().create_temporary(path, kTemporaryStem, b.path);
+    if (o.err != platform::DosErr::None) return std::nullopt;
+    b.handle = o.handle;
+    return b;
 }
 
 bool write_all(std::uint16_t handle, std::string_view bytes) {
@@ -199,10 +191,11 @@ bool ends_in_end_record(std::uint16_t handle, std::int64_t size, std::int32_t re
 // cannot be put there is removed. false when it is not in place.
 bool put_in_place(const Beside& tmp, std::string_view target, bool ok) {
     platform::DosFs& fs = platform::machine().fs();
-    ok = ok && fs.replace(tmp.path, target) == platform::DosErr::None;
-    const bool closed = fs.close(tmp.handle) == platform::DosErr::None;
-    if (!ok) fs.remove(tmp.path);
-    return ok && closed;
+    if (!ok) {
+        fs.discard_temporary(tmp.handle, tmp.path);
+        return false;
+    }
+    return fs.commit_temporary(tmp.handle, tmp.path, target) == platform::DosErr::None;
 }
 
 // The records into a new file beside the target, which then takes the target's place.

@@ -438,6 +438,40 @@ TEST_F(DosFiles, AttributesShowAndSetReadOnly) {
     EXPECT_EQ(a, 0x21);
 }
 
+TEST_F(DosFiles, TemporaryFilesBesideAFileTakeItsPlaceOrGoAndStaleOnesAreCleared) {
+    fs::create_directory(tm.path("ARC"));
+    fs().close(make("C:\\ARC\\DATA.100", "old"));
+    fs().close(make("C:\\ARC\\~ABC0001.TMP", "left by a stopped run"));
+    std::string first, second;
+    const auto a = fs().create_temporary("C:\\ARC\\DATA.100", "ABC", first);
+    const auto b = fs().create_temporary("C:\\ARC\\DATA.100", "ABC", second);
+    ASSERT_EQ(a.err, DosErr::None);
+    ASSERT_EQ(b.err, DosErr::None);
+    EXPECT_EQ(first, "C:\\ARC\\~ABC0002.TMP");
+    EXPECT_EQ(second, "C:\\ARC\\~ABC0003.TMP");
+    // Stale ones go; those held open (here by this program) and other stems stay.
+    fs().close(make("C:\\ARC\\~XYZ0001.TMP", "another program's"));
+    EXPECT_EQ(fs().remove_stale_temporaries("C:\\ARC\\DATA.100", "ABC"), 1);
+    EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
+    EXPECT_TRUE(fs::exists(tm.path("ARC/~XYZ0001.TMP")));
+    EXPECT_EQ(fs().write(a.handle, "new", 3).done, 3u);
+    EXPECT_EQ(fs().commit_temporary(a.handle, first, "C:\\ARC\\DATA.100"), DosErr::None);
+    EXPECT_FALSE(fs().is_open(a.handle));
+    fs().discard_temporary(b.handle, second);
+    EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0002.TMP")));
+    EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0003.TMP")));
+    std::ifstream in(tm.path("ARC/DATA.100"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    // One that cannot be put in place is removed and the target kept.
+    std::string third;
+    const auto c = fs().create_temporary("C:\\ARC\\DATA.100", "ABC", third);
+    fs().set_attributes("C:\\ARC\\DATA.100", attr::ReadOnly);
+    EXPECT_EQ(third, "C:\\ARC\\~ABC0001.TMP");
+    EXPECT_EQ(fs().commit_temporary(c.handle, third, "C:\\ARC\\DATA.100"), DosErr::AccessDenied);
+    EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
+    fs().set_attributes("C:\\ARC\\DATA.100", 0);
+}
+
 TEST_F(DosFiles, SameFileTestsUseTheFileIdentity) {
     fs().close(make("A.TXT", "a"));
     const auto o = fs().open("a.txt", 0, 0);
