@@ -59,7 +59,9 @@ TEST(Start, TypesTheFirstLineAndEnterAndStartsTheMenuProgramInEveryCase) {
         ASSERT_EQ(out.end, RunEnd::Chain) << c.what;
         EXPECT_EQ(out.chain_name, "Mirk.EXE") << c.what;
         EXPECT_EQ(tm.machine().keyboard().contents(), c.buffer) << c.what;
-        if (c.file) EXPECT_EQ(tm.read_file("START.QZ1"), *c.file) << c.what;  // left as it was
+        if (c.file) {
+            EXPECT_EQ(tm.read_file("START.QZ1"), *c.file) << c.what;  // left as it was
+        }
     }
 }
 
