@@ -92,26 +92,42 @@ int IndexEngine::IXFOPEN(std::string_view name, int access, int sharing) {
     return s;
 }
 
+// An existing file is rewritten in place rather than cut to nothing first, so that at every
+// moment it holds a header that opens or is marked (a killed creation never loses the header an
+// index is defined by): the new header, marked, goes first, the empty root second, and the file
+// is cut to its two blocks last. A file shorter than two blocks gets its root block first.
 int IndexEngine::IXFCREATE(std::string_view name, int keylen, bool unique, std::string_view keydesc) {
     if (!work_ && IXMEMINIT() < 0) return -idxerr::NoMemory;
     if (!cache_up_) IXCACHEINIT();
     const int s = free_slot();
     if (s < 0) return -idxerr::NoSlot;
-    if (open_in_a_slot(engine_name(name))) return -idxerr::NotCreated;  // never truncated under a slot
-    const int h = IXDCREATE(engine_name(name));
+    const std::string file = engine_name(name);
+    if (open_in_a_slot(file)) return -idxerr::NotCreated;  // never cut under a slot
+    dos_err_ = 0;
+    int h = IXDOPEN(file, 2);
+    std::int64_t size = 0;
+    if (h >= 0) {
+        const auto sz = platform::machine().fs().size(static_cast<std::uint16_t>(h));
+        size = sz.err == platform::DosErr::None ? sz.offset : 0;
+    } else if (dos_err_ == platform::code(platform::DosErr::FileNotFound)) {
+        h = IXDCREATE(file);
+    }
     if (h < 0) return -idxerr::NotCreated;
     Slot& sl = slots_[s];
     reset(sl);
     make_header(sl.head.data(), keylen, unique, keydesc.substr(0, kDescSize), static_cast<std::uint16_t>(h),
                 static_cast<std::uint16_t>(cache_count_));
-    // A new file is being built until its close.
-    std::memset(A(), 0, kBlock);
+    // Block 0 in buffer A, block 1 in buffer B. A new file is being built until its close.
+    std::memset(A(), 0, 2 * kBlock);
     std::memcpy(A(), sl.head.data(), kHeadSize);
     A()[head::Building] = kBuildingMark;
     sl.marked = true;
-    bool ok = IXDWRITE(h, A(), kBlock) == static_cast<long>(kBlock);
-    std::memset(A(), 0, kBlock);
-    ok = ok && IXDWRITE(h, A(), kBlock) == static_cast<long>(kBlock);
+    const auto put = [&](std::uint32_t pos) {
+        return IXDSEEK(h, pos) == 0 && IXDWRITE(h, A() + pos, kBlock) == static_cast<long>(kBlock);
+    };
+    const bool root_first = size > 0 && size < 2 * kBlock;
+    bool ok = root_first ? put(kBlock) && put(0) : put(0) && put(kBlock);
+    if (ok && size > 2 * kBlock) ok = IXDWRITE(h, A(), 0) == 0;  // the file pointer is at 8192: cut there
     if (!ok) {
         IXDCLOSE(h);
         put16(sl.head.data() + head::Handle, 0);

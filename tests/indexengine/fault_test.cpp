@@ -67,10 +67,17 @@ struct Session {
     std::vector<Op> ops;
 };
 
+// Mode 2 creates the file anew over the old one.
 std::vector<int> run_session(Rig& r, const Session& s) {
     std::vector<int> answers;
-    std::int16_t err = -1;
-    const std::int16_t h = r.open(kName, s.mode, err);
+    std::int16_t err = -1, h = 0;
+    if (s.mode == 2) {
+        std::int16_t unique = 1, keylen = K;
+        r.eng.IDXOPEN(h, err, kName, 0, unique, "", keylen, 0, 2);
+        if (err == 29) return {err};  // a failed creation
+    } else {
+        h = r.open(kName, s.mode, err);
+    }
     EXPECT_EQ(err, 0);
     if (err != 0) return {err};
     for (const Op& op : s.ops)
@@ -95,7 +102,7 @@ void judge(const std::string& file, const std::string& base_bytes, const std::se
     // From the first 130 on, every answer is 130.
     const auto first_failure = std::find(answers.begin(), answers.end(), 130);
     for (auto it = first_failure; it != answers.end(); ++it) ASSERT_EQ(*it, 130) << "answer " << it - answers.begin();
-    const bool failed = answers.back() == 130;
+    const bool failed = answers.back() == 130 || answers.back() == 29;
     // The file opens again, on a machine without faults.
     Rig fresh;
     dos_write(kName, file);
@@ -111,8 +118,9 @@ void judge(const std::string& file, const std::string& base_bytes, const std::se
         EXPECT_TRUE(failed) << "a session that said 0 left its file marked";
         return;
     }
-    if (failed && s.mode == 0) EXPECT_EQ(file, base_bytes) << "an unmarked file after a failure is the old one";
-    std::set<int> want = base;
+    if (failed && s.mode != 0x10 && s.mode != 0x20) EXPECT_EQ(file, base_bytes) << "an unmarked file after a failure is the old one";
+    if (answers.back() == 29) return;
+    std::set<int> want = s.mode == 2 ? std::set<int>{} : base;
     for (std::size_t i = 0; i < s.ops.size(); ++i) {
         if (answers[i] != 0) continue;
         if (s.ops[i].insert) want.insert(s.ops[i].key);
@@ -142,6 +150,7 @@ std::vector<Table> tables() {
          {0, 1, 2, 8}},
         {"inserts into a shared slot", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0x10, inserts(shuffled(11, 60, 5))}, {8}},
         {"deletes down to one leaf", hundred, {0, deletes(most)}, {0, 2, 8}},
+        {"a creation over a full file, then inserts", hundred, {2, inserts(shuffled(1, 30, 13))}, {0, 8}},
         {"deletes in a shared slot", hundred, {0x20, deletes(most)}, {8}},
     };
 }
@@ -171,7 +180,8 @@ TEST(IndexFaults, OneFailedWriteAnywhereLosesNoAcknowledgedKeyUnseen) {
                 r.tm.machine().fs().set_fault_hook(&fail);
                 const auto answers = run_session(r, t.session);
                 r.tm.machine().fs().set_fault_hook(nullptr);
-                EXPECT_EQ(answers.back(), 130) << t.what << ", buffers " << buffers << ", write " << k << " failed";
+                EXPECT_TRUE(answers.back() == 130 || answers.back() == 29)
+                    << t.what << ", buffers " << buffers << ", write " << k << " failed";
                 judge(dos_read(kName), base_bytes, base, t.session, answers,
                       std::string(t.what) + ", buffers " + std::to_string(buffers) + ", write " + std::to_string(k));
                 if (HasFatalFailure()) return;
