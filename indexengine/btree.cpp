@@ -96,7 +96,7 @@ IndexEngine::Found IndexEngine::BTFIND(int slot, std::string_view key, int mode)
     fill_search_key(key, 0, nv.K);
     int off = 0;
     if (descend(slot, 0, off, false)) return entry_at(slot, off);
-    if (mode == 1 || too_deep_) return {};
+    if (mode == 1 || too_deep_ || io_error_) return {};
     Slot& s = slots_[slot];
     const int i = s.idx[s.depth];
     if (i < nv.N && nv.recno(i) != 0) return entry_at(slot, off);  // the first greater key
@@ -111,7 +111,7 @@ IndexEngine::Found IndexEngine::BTFIRST(int slot) {
     std::memset(skey_.data(), 0x00, static_cast<std::size_t>(nv.K + 4));
     int off = 0;
     descend(slot, 4, off, false);
-    if (too_deep_) return {};
+    if (too_deep_ || io_error_) return {};
     return entry_at(slot, off);
 }
 
@@ -121,7 +121,7 @@ IndexEngine::Found IndexEngine::BTLAST(int slot) {
     std::memset(skey_.data(), 0xFF, static_cast<std::size_t>(nv.K + 4));
     int off = 0;
     descend(slot, 4, off, false);
-    if (too_deep_ || off == 0) return {};
+    if (too_deep_ || io_error_ || off == 0) return {};
     Slot& s = slots_[slot];
     s.idx[s.depth] -= 1;
     return entry_at(slot, off - nv.esize());
