@@ -142,23 +142,25 @@ void IndexEngine::IXCACHEDROP() {
 
 // The entry holding block pos of `owner` (hit), else the least recently used entry that can take
 // a new block (-1 when every entry holds a block whose write failed).
-int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
+inline int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
     for (int i = 0; i < cache_count_; ++i)
         if (cache_[i].owner == owner && cache_[i].pos == pos) {
             hit = true;
             return i;
         }
     hit = false;
-    int victim = -1;
-    for (int i = 0; i < cache_count_; ++i)
-        if (!cache_[i].stuck && (victim < 0 || cache_[i].stamp < cache_[victim].stamp)) victim = i;
+    int victim = 0;
+    while (victim < cache_count_ && cache_[victim].stuck) ++victim;
+    if (victim == cache_count_) return -1;
+    for (int i = victim + 1; i < cache_count_; ++i)
+        if (cache_[i].stamp < cache_[victim].stamp && !cache_[i].stuck) victim = i;
     return victim;
 }
 
 // The entry for block pos of `slot`, a victim's dirty block written back first: -1 when no entry
 // can take it (the transfer then goes to the file itself), -2 when writing back one of the
 // slot's own blocks failed. A victim of another slot whose write fails only fails that slot.
-int IndexEngine::cache_take(std::uint32_t pos, int slot, bool& hit) {
+inline int IndexEngine::cache_take(std::uint32_t pos, int slot, bool& hit) {
     for (;;) {
         const int i = cache_pick(pos, slot, hit);
         if (i < 0 || hit || !cache_[i].dirty || write_back(cache_[i])) return i;

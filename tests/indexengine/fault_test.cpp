@@ -118,7 +118,8 @@ void judge(const std::string& file, const std::string& base_bytes, const std::se
         EXPECT_TRUE(failed) << "a session that said 0 left its file marked";
         return;
     }
-    if (failed && s.mode != 0x10 && s.mode != 0x20) EXPECT_EQ(file, base_bytes) << "an unmarked file after a failure is the old one";
+    const bool shared = s.mode == 0x10 || s.mode == 0x20;
+    if (failed && !shared) EXPECT_EQ(file, base_bytes) << "an unmarked file after a failure is the old one";
     if (answers.back() == 29) return;
     std::set<int> want = s.mode == 2 ? std::set<int>{} : base;
     for (std::size_t i = 0; i < s.ops.size(); ++i) {
@@ -126,7 +127,7 @@ void judge(const std::string& file, const std::string& base_bytes, const std::se
         if (s.ops[i].insert) want.insert(s.ops[i].key);
         else want.erase(s.ops[i].key);
     }
-    EXPECT_TRUE(rep.ok()) << (rep.problems.empty() ? (rep.unfinished ? "unfinished" : "") : rep.problems[0]);
+    EXPECT_TRUE(rep.ok()) << (rep.problems.empty() ? "" : rep.problems[0]);
     std::vector<std::string> keys;
     for (const auto& [k, rn] : rep.keys) keys.push_back(k);
     std::vector<std::string> expected;
