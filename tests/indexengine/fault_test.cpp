@@ -119,7 +119,9 @@ void judge(const std::string& file, const std::string& base_bytes, const std::se
         return;
     }
     const bool shared = s.mode == 0x10 || s.mode == 0x20;
-    if (failed && !shared) EXPECT_EQ(file, base_bytes) << "an unmarked file after a failure is the old one";
+    if (failed && !shared) {
+        EXPECT_EQ(file, base_bytes) << "an unmarked file after a failure is the old one";
+    }
     if (answers.back() == 29) return;
     std::set<int> want = s.mode == 2 ? std::set<int>{} : base;
     for (std::size_t i = 0; i < s.ops.size(); ++i) {
