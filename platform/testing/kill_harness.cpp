@@ -10,34 +10,56 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "platform/testing/test_machine.h"
+
 namespace platform::testing {
+
+DosErr KillBeforeWrite::before(FsOp op, const std::string& host_path, std::uint32_t& count) {
+    if (dying_) ::kill(::getpid(), SIGKILL);
+    if (op != FsOp::Write || count == 0 || (counts_ && !counts_(host_path))) return DosErr::None;
+    if (++writes_ != k_) return DosErr::None;
+    if (cut_to_ >= 1) ::kill(::getpid(), SIGKILL);
+    count = static_cast<std::uint32_t>(count * cut_to_);
+    dying_ = true;
+    return DosErr::None;
+}
 
 namespace {
 
-class KillAtWrite final : public FaultHook {
-public:
-    explicit KillAtWrite(long kill_at) : kill_at_(kill_at) {}
-    DosErr before(FsOp op, const std::string&, std::uint32_t&) override {
-        if (op == FsOp::Write && ++writes_ == kill_at_) ::kill(::getpid(), SIGKILL);
-        return DosErr::None;
+void wait_for(pid_t pid, ChildEnd& end) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    long writes() const { return writes_; }
+    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+}
 
-private:
-    long kill_at_;
-    long writes_ = 0;
-};
+pid_t fork_or_throw() {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("kill harness: no fork");
+    return pid;
+}
 
 }  // namespace
+
+ChildEnd run_in_child(TestMachine& tm, FaultHook* hook, const std::function<int()>& work) {
+    const pid_t pid = fork_or_throw();
+    if (pid == 0) {
+        tm.machine().fs().set_fault_hook(hook);
+        ::_exit(work());
+    }
+    ChildEnd end;
+    wait_for(pid, end);
+    return end;
+}
 
 ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, long kill_at) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("kill harness: no pipe");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("kill harness: no fork");
+    const pid_t pid = fork_or_throw();
     if (pid == 0) {
         ::close(fds[0]);
-        KillAtWrite hook(kill_at);
+        KillBeforeWrite hook(kill_at);
         fs.set_fault_hook(&hook);
         int code = 0;
         try {
@@ -45,7 +67,7 @@ ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, long kill_at) 
         } catch (...) {
             code = 2;
         }
-        const long n = hook.writes();
+        const long n = hook.writes();  // widened for the pipe
         [[maybe_unused]] const ssize_t w = ::write(fds[1], &n, sizeof n);
         ::_exit(code);
     }
@@ -58,11 +80,7 @@ ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, long kill_at) 
     } while (got < 0 && errno == EINTR);
     ::close(fds[0]);
     if (got == static_cast<ssize_t>(sizeof n)) end.writes = n;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
+    wait_for(pid, end);
     return end;
 }
 

@@ -221,7 +221,7 @@ void kill_runs(const char* what, int records, long first, int trials) {
         {
             auto a = machine(snap);
             const auto clean = platform::testing::run_killed(a->tm.machine().fs(), [&] { a->run(kQAZP); });
-            ASSERT_EQ(clean.exit_code, 0) << how;
+            ASSERT_EQ(clean.status, 0) << how;
             writes = clean.writes;
         }
         ASSERT_GT(writes, 10) << how;

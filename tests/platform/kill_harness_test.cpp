@@ -22,7 +22,7 @@ TEST(KillHarness, CountsACleanRunAndKillsBeforeTheKthWrite) {
     TestMachine tm;
     const ChildEnd clean = run_killed(tm.machine().fs(), [] { five_writes("K.TXT"); });
     EXPECT_FALSE(clean.killed);
-    EXPECT_EQ(clean.exit_code, 0);
+    EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.writes, 5);
     EXPECT_EQ(tm.read_file("K.TXT"), "abcde");
     for (long k = 1; k <= 5; ++k) {
@@ -30,7 +30,7 @@ TEST(KillHarness, CountsACleanRunAndKillsBeforeTheKthWrite) {
         EXPECT_TRUE(end.killed) << k;
         EXPECT_EQ(tm.read_file("K.TXT"), std::string("abcde").substr(0, static_cast<std::size_t>(k - 1))) << k;
     }
-    EXPECT_EQ(run_killed(tm.machine().fs(), [] { throw 1; }).exit_code, 2);
+    EXPECT_EQ(run_killed(tm.machine().fs(), [] { throw 1; }).status, 2);
 }
 
 TEST(KillHarness, WhatOnlyTheDiskCacheHeldIsLost) {
