@@ -65,6 +65,9 @@ int IDXLIST(std::vector<std::string>& list, std::string& status);
 // The 100 key-descriptor bytes of an index file (from byte 24); status "!OK" and desc 100
 // blanks when the file cannot be opened.
 void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status);
+// Whether an index file was left unfinished: it carries the being-built mark, or holds less than
+// a header (its creation was cut short). False when it cannot be opened.
+bool IDXUNFINISHED(std::string_view path);
 
 // ---- the build of one index ---------------------------------------------------------------
 // The upper-case table: a-z, ü, ä, ö to A-Z, Ü, Ä, Ö; every other byte itself.

@@ -387,6 +387,26 @@ TEST(IndexBuild, HandOffPathsArePaddedAgainOrRefusedByName) {
     }
 }
 
+TEST(IndexBuild, AFirstRecordThatIsNotAWholeNumberTouchesNoIndex) {
+    for (const char* line : {" 1.5", " 3.7"}) {
+        Archive a;
+        prepare(a, 7);
+        a.limit("3");
+        ends_normally(a.run(kQAZP));
+        a.tm.write_file("QAZX.QZ1", a.mask_dos() + "\r\n" + a.data_dos() + "\r\n" + line + "\r\n");
+        a.token();
+        const std::string before = a.tm.read_file(a.index_file(1, 1)) + a.tm.read_file(a.index_file(1, 2));
+        ScreenGrab grab(a.tm, 17, 11, "Fehlerhafte Angabe in QAZX.QZ1");
+        a.tm.keys(keys::Enter);
+        const auto out = a.run(kQAZP);
+        EXPECT_EQ(out.chain_name, "zobl.exe") << line << ": the build ends as usual";
+        ASSERT_TRUE(grab.taken()) << line;
+        EXPECT_EQ(grab.text(18, 11, 17), std::string("Erster Satz :") + line) << line;
+        EXPECT_EQ(grab.text(19, 11, 29), "Indizes werden nicht erstellt");
+        EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)) + a.tm.read_file(a.index_file(1, 2)), before) << line;
+    }
+}
+
 TEST(IndexBuild, KeyDescriptorsThatCannotMakeAKeyAreRefusedWithAMessage) {
     Archive a;
     prepare(a, 3);
