@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,35 +272,33 @@ TEST(Zusatz, AListThatCannotBeReadIsNotWritten) {
     EXPECT_EQ(tm.video().text(12, 37, 7), "Bye ...");
 }
 
-TEST(Zusatz, KilledWhileWritingItLeavesTheOldListAndTheNextRunClearsWhatWasLeft) {
-    const char* env = std::getenv("ARCHIV_KILL_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
-    std::cout << "kill seed " << seed << " (ARCHIV_KILL_SEED replays it)\n";
-    SCOPED_TRACE("kill seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-
+TEST(Zusatz, KilledAtAnyWriteItLeavesTheOldListAndTheNextRunClearsWhatWasLeft) {
     const std::string before = list_file(kFour);
     const std::string after = list_file(kFourAndJeu);
-    auto run = [&](TestMachine& tm) {
+    auto run = [](TestMachine& tm) {
         tm.keys(enters(4), line("Jeu", "jeu"), enters(1), keys::Enter);
-        return tm.run(companions::zusatz::main).end == RunEnd::Chain ? 0 : 1;
+        return tm.run(companions::zusatz::main).end;
     };
-    auto counts = [](const std::string& p) { return p.find("mehrmen") != std::string::npos || p.find("~ZUS") != std::string::npos; };
     TestMachine clean;
     clean.write_file(kList, before);
-    KillBeforeWrite count(0, 1, counts);
-    ASSERT_EQ(run_in_child(clean, &count, [&] { run(clean); return count.writes(); }).status, 1);
+    const ChildEnd counted = run_killed(clean.machine().fs(), [&] { run(clean); });
+    ASSERT_FALSE(counted.killed);
     ASSERT_EQ(clean.read_file(kList), after);
+    ASSERT_GE(counted.writes, 1);
 
-    for (const double cut_to : {1.0, std::uniform_real_distribution<double>(0.05, 0.95)(rng)}) {
-        SCOPED_TRACE("cut to " + std::to_string(cut_to));
-        TestMachine tm;
-        tm.write_file(kList, before);
-        KillBeforeWrite hook(1, cut_to, counts);
-        ASSERT_TRUE(run_in_child(tm, &hook, [&] { return run(tm); }).killed);
-        EXPECT_EQ(tm.read_file(kList), before);
-        EXPECT_EQ(run(tm), 0);  // the next run writes, and clears the file left beside
-        EXPECT_EQ(tm.read_file(kList), after);
-        EXPECT_FALSE(leftovers(tm));
+    // Before each write, and in the middle of each (half its bytes written).
+    for (long k = 1; k <= counted.writes; ++k) {
+        for (const double cut_to : {1.0, 0.5}) {
+            SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(counted.writes) + ", cut to " +
+                         std::to_string(cut_to));
+            TestMachine tm;
+            tm.write_file(kList, before);
+            KillBeforeWrite hook(k, cut_to);
+            ASSERT_TRUE(run_in_child(tm, &hook, [&] { return run(tm) == RunEnd::Chain ? 0 : 1; }).killed);
+            EXPECT_EQ(tm.read_file(kList), before);
+            EXPECT_EQ(run(tm), RunEnd::Chain);  // the next run writes, and clears what was left beside
+            EXPECT_EQ(tm.read_file(kList), after);
+            EXPECT_FALSE(leftovers(tm));
+        }
     }
 }
