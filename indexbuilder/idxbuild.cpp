@@ -457,11 +457,13 @@ void IDXMAXREAD() {
     }
     const auto lines = read_text_lines(path);
     const double v = lines.empty() ? 0 : formats::leading_value(lines[0]);
-    if (v > 0) {
+    if (std::isfinite(v) && v >= 1 && v == std::floor(v)) {
         s.limit = v;
         return;
     }
-    // With no positive limit every record would start a file of its own.
+    // With no positive limit every record would start a file of its own; with a fraction (or
+    // digits beyond any number) the count of the first file would not start at 0, and the build
+    // would open a file 02 (or 00) that is not there.
     message(2, 17, std::string("Fehlerhafte Angabe in idx.max#Schlüssel je Indexdatei : 250000#<Taste>#"_cp));
     s.limit = kDefaultLimit;
 }

@@ -146,6 +146,7 @@ TEST(KeyLimit, AFileNumberAbove99IsRefusedWith131AndNothingIsRecreated) {
 }
 
 TEST(KeyLimit, IdxMaxCreatedWhenMissingAndABadLimitReportedAndReplaced) {
+    const std::string kTooManyDigits(400, '9');  // beyond any floating-point number
     struct Case {
         const char* line;  // nullptr: no idx.max
         bool reported;
@@ -154,6 +155,9 @@ TEST(KeyLimit, IdxMaxCreatedWhenMissingAndABadLimitReportedAndReplaced) {
     const Case cases[] = {
         {nullptr, false, {1, 2, 3, 4}}, {"2", false, {1, 2}},       {"0", true, {1, 2, 3, 4}},
         {"-5", true, {1, 2, 3, 4}},     {"abc", true, {1, 2, 3, 4}}, {"3 keys", false, {1, 2, 3}},
+        // Not a whole number of keys: the count would start in file 02, or in a file 00.
+        {"0.5", true, {1, 2, 3, 4}},    {"2.5", true, {1, 2, 3, 4}}, {"2.0", false, {1, 2}},
+        {kTooManyDigits.c_str(), true, {1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         Archive a;
