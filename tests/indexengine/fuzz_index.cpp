@@ -17,12 +17,12 @@
 namespace {
 
 platform::testing::TestMachine& machine() {
-    static auto* tm = [] {
+    static platform::testing::TestMachine tm = [] {
         platform::testing::TestMachine::Options o;
         o.settings["DOS_MEM_POOL"] = std::to_string(8192 + 4 * 4096);
-        return new platform::testing::TestMachine(o);
+        return platform::testing::TestMachine(o);
     }();
-    return *tm;
+    return tm;
 }
 
 // A failed open keeps the engine's DOS memory until the program ends; give it back here, where
