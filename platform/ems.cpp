@@ -28,9 +28,11 @@ void ExpandedMemory::unmap(int physical) {
     Mapping& mp = mapped_[physical];
     if (mp.logical >= 0) {
         auto it = handles_.find(mp.handle);
-        if (it != handles_.end() && mp.logical < static_cast<int>(it->second.size()))
+        if (it != handles_.end() && mp.logical < static_cast<int>(it->second.size())) {
             std::memcpy(it->second[static_cast<std::size_t>(mp.logical)].data(),
                         frame_.data() + static_cast<std::size_t>(physical) * kPageBytes, kPageBytes);
+            ++page_copies_;
+        }
     }
     mp = Mapping{};
 }
@@ -54,6 +56,8 @@ std::uint8_t ExpandedMemory::map(int physical, int logical, std::uint16_t handle
     auto it = handles_.find(handle);
     if (it == handles_.end()) return 0x83;
     if (logical < 0 || logical >= static_cast<int>(it->second.size())) return 0x8A;
+    // The frame holds the live bytes of a mapped page: mapping it again where it is moves nothing.
+    if (mapped_[physical].handle == handle && mapped_[physical].logical == logical) return 0;
     unmap(physical);
     // The same logical page at another physical page is written back and unmapped there, so the
     // frame never holds two diverging copies of one page.
@@ -61,6 +65,7 @@ std::uint8_t ExpandedMemory::map(int physical, int logical, std::uint16_t handle
         if (p != physical && mapped_[p].handle == handle && mapped_[p].logical == logical) unmap(p);
     std::memcpy(frame_.data() + static_cast<std::size_t>(physical) * kPageBytes,
                 it->second[static_cast<std::size_t>(logical)].data(), kPageBytes);
+    ++page_copies_;
     mapped_[physical] = Mapping{handle, logical};
     return 0;
 }
