@@ -131,12 +131,20 @@ public:
     std::uint8_t release(std::uint16_t handle);
     int handle_pages(std::uint16_t handle) const;  // -1 for an unknown handle
     // Maps logical page `logical` (from 0) of the handle to physical page `physical` (0-3). A
-    // physical page that holds that logical page already stays as it is: nothing is copied.
-    std::uint8_t map(int physical, int logical, std::uint16_t handle);
+    // physical page that holds that logical page already stays as it is: nothing is copied (the
+    // frame holds the page's live bytes; a mapping always names a handle that exists, since
+    // releasing a handle ends its mappings).
+    std::uint8_t map(int physical, int logical, std::uint16_t handle) {
+        if (physical >= 0 && physical <= 3 && logical >= 0 && mapped_[physical].handle == handle &&
+            mapped_[physical].logical == logical)
+            return 0;
+        return map_page(physical, logical, handle);
+    }
     // How many 16 KB pages the maps have copied between the frame and the store so far.
     std::uint64_t page_copies() const { return page_copies_; }
 
 private:
+    std::uint8_t map_page(int physical, int logical, std::uint16_t handle);
     void unmap(int physical);
     int total_;
     std::vector<std::uint8_t> frame_;

@@ -51,13 +51,11 @@ int ExpandedMemory::handle_pages(std::uint16_t handle) const {
     return it == handles_.end() ? -1 : static_cast<int>(it->second.size());
 }
 
-std::uint8_t ExpandedMemory::map(int physical, int logical, std::uint16_t handle) {
+std::uint8_t ExpandedMemory::map_page(int physical, int logical, std::uint16_t handle) {
     if (physical < 0 || physical > 3) return 0x8B;
     auto it = handles_.find(handle);
     if (it == handles_.end()) return 0x83;
     if (logical < 0 || logical >= static_cast<int>(it->second.size())) return 0x8A;
-    // The frame holds the live bytes of a mapped page: mapping it again where it is moves nothing.
-    if (mapped_[physical].handle == handle && mapped_[physical].logical == logical) return 0;
     unmap(physical);
     // The same logical page at another physical page is written back and unmapped there, so the
     // frame never holds two diverging copies of one page.

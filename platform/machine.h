@@ -9,9 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -88,9 +86,13 @@ public:
     // Program-wide state of a library that programs link (the window stack, a directory search
     // in progress): one object of each type, made on first use. Every run starts without any:
     // run_program drops them before and after the program.
+    // Found by a number given to each type once, so that routines called for every record can
+    // ask for their state without hashing the type.
     template <class T>
     T& run_state() {
-        auto& slot = run_state_[std::type_index(typeid(T))];
+        static const std::size_t id = next_run_state_id();
+        if (run_state_.size() <= id) run_state_.resize(id + 1);
+        auto& slot = run_state_[id];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
@@ -116,7 +118,8 @@ private:
     std::unique_ptr<Printer> printers_[3];
     std::unique_ptr<Runtime> runtime_;
     double last_present_ = -1.0;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
+    static std::size_t next_run_state_id();
+    std::vector<std::shared_ptr<void>> run_state_;
 };
 
 // The machine of the running program.

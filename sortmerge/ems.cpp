@@ -17,49 +17,70 @@ constexpr int kUnknownHandle = 0x83, kPageOutOfRange = 0x8A;
 struct EmsState {
     std::uint16_t frame = 0;  // page frame segment, 0 until EMSDA found it
     std::uint8_t status = 0;
+    // The pages of the handle stored into or fetched from last (a handle's pages never change;
+    // releasing it ends this).
+    std::uint16_t pages_of = 0;
+    int pages = -1;
 };
 EmsState& state() { return platform::machine().run_state<EmsState>(); }
 platform::ExpandedMemory& manager() { return platform::machine().ems(); }
 
-// Status 1 and false while no page frame is known.
-bool frame_known() {
+// The state, once per routine (finding it costs more than a store or a fetch); nothing, with
+// status 1, while no page frame is known.
+EmsState* with_frame() {
     EmsState& s = state();
-    if (s.frame != 0) return true;
+    if (s.frame != 0) return &s;
     s.status = kNoManager;
-    return false;
+    return nullptr;
 }
+bool frame_known() { return with_frame() != nullptr; }
 
 void set_status(int code) { state().status = static_cast<std::uint8_t>(code); }
 
 // Steps 1 to 6 of a store or fetch: the checks, then logical pages p and p + 1 at physical pages
 // 0 and 1. The element's place in the frame, or nothing (the status tells why).
 std::uint8_t* element_in_frame(int size_arg, int index, std::uint16_t handle, int& size) {
-    if (!frame_known()) return nullptr;
+    platform::Machine& m = platform::machine();
+    EmsState* s = &m.run_state<EmsState>();
+    if (s->frame == 0) {
+        s->status = kNoManager;
+        return nullptr;
+    }
     size = EMSELEMLEN(size_arg);
-    set_status(kSizeZero);
-    if (size == 0) return nullptr;
-    set_status(kIndexZero);
-    if (index < 1) return nullptr;
-    set_status(0);
+    if (size == 0) {
+        s->status = kSizeZero;
+        return nullptr;
+    }
+    if (index < 1) {
+        s->status = kIndexZero;
+        return nullptr;
+    }
+    s->status = 0;
     const std::int64_t offset = static_cast<std::int64_t>(index - 1) * size;
-    const int pages = manager().handle_pages(handle);
+    platform::ExpandedMemory& ems = m.ems();
+    if (s->pages_of != handle) {
+        s->pages = ems.handle_pages(handle);
+        s->pages_of = handle;
+    }
+    const int pages = s->pages;
     if (pages < 0) {
-        set_status(kUnknownHandle);
+        s->status = kUnknownHandle;
         return nullptr;
     }
     if (offset + size > static_cast<std::int64_t>(pages) * kEmsPage) {
-        set_status(kPageOutOfRange);
+        s->status = kPageOutOfRange;
         return nullptr;
     }
     const int logical = static_cast<int>(offset / kEmsPage);
-    if (const std::uint8_t code = manager().map(0, logical, handle); code != 0) {
-        set_status(code);
+    if (const std::uint8_t code = ems.map(0, logical, handle); code != 0) {
+        s->status = code;
         return nullptr;
     }
     // Only an element that crosses into the next page touches physical page 1, and that page
-    // then exists; for any other the result does not matter.
-    manager().map(1, logical + 1, handle);
-    return manager().frame() + offset % kEmsPage;
+    // then exists; for any other the result does not matter. Behind the handle's last page the
+    // manager would refuse the mapping and change nothing, so it is not asked.
+    if (logical + 1 < pages) ems.map(1, logical + 1, handle);
+    return ems.frame() + offset % kEmsPage;
 }
 
 void need(std::size_t have, std::int64_t bytes) {
@@ -125,6 +146,7 @@ void EMSBELEG(int pages, std::uint16_t& handle) {
 
 void EMSFREIGEB(std::uint16_t handle) {
     if (!frame_known()) return;
+    state().pages_of = 0;
     set_status(manager().release(handle));
 }
 

@@ -32,15 +32,16 @@ int KeyOrder::compare(const std::uint8_t* a, const std::uint8_t* b) const {
     return 0;
 }
 
-std::uint64_t KeyOrder::prefix(const std::uint8_t* source) const {
-    std::uint64_t v = 0;
-    int taken = 0;
+void KeyOrder::prefix(const std::uint8_t* source, std::uint64_t* out, int words) const {
+    const std::size_t bytes = 8 * static_cast<std::size_t>(words);
+    std::size_t taken = 0;
+    for (int w = 0; w < words; ++w) out[w] = 0;
     for (const Part& p : parts_) {
         const std::uint8_t flip = p.descending ? 0xFF : 0x00;
-        for (std::size_t i = 0; i < p.length && taken < 8; ++i, ++taken) v = (v << 8) | (source[p.offset + i] ^ flip);
-        if (taken == 8) return v;
+        for (std::size_t i = 0; i < p.length && taken < bytes; ++i, ++taken)
+            out[taken / 8] |= static_cast<std::uint64_t>(source[p.offset + i] ^ flip) << (8 * (7 - taken % 8));
+        if (taken == bytes) return;
     }
-    return taken == 0 ? 0 : v << (8 * (8 - taken));
 }
 
 void KeyOrder::key_string(const std::uint8_t* record, std::uint8_t* out) const {

@@ -23,12 +23,17 @@ public:
 
     // Below 0 when a sorts before b, 0 when every key is equal, above 0 when a sorts after b.
     int compare(const std::uint8_t* a, const std::uint8_t* b) const;
-    // The first 8 bytes of the key parts one after another, each inverted for a descending key,
-    // as a big-endian number (zeros behind a shorter key string): a smaller number sorts before,
-    // and only equal numbers need compare().
-    std::uint64_t prefix(const std::uint8_t* source) const;
-    // Whether equal prefixes may still differ (the key string is longer than 8 bytes).
-    bool beyond_prefix() const { return key_length_ > 8; }
+    // The first 8 x `words` bytes of the key parts one after another, each byte inverted for a
+    // descending key, as big-endian numbers (zeros behind a shorter key string): compared word by
+    // word, a smaller prefix sorts before, and only equal prefixes need compare().
+    void prefix(const std::uint8_t* source, std::uint64_t* out, int words) const;
+    std::uint64_t prefix(const std::uint8_t* source) const {
+        std::uint64_t v = 0;
+        prefix(source, &v, 1);
+        return v;
+    }
+    // Whether equal prefixes of that many words may still differ (the key string is longer).
+    bool beyond_prefix(int words = 1) const { return key_length_ > 8 * static_cast<std::size_t>(words); }
 
     // The key string of a record (in_records): its parts one after another, key_length() bytes.
     void key_string(const std::uint8_t* record, std::uint8_t* out) const;

@@ -8,33 +8,28 @@ namespace sortmerge {
 
 namespace {
 
-// An index entry: the record's number and its key prefix, which decides most comparisons
-// without touching the record.
+// An index entry: the record's number and the first 8 x W bytes of its key, which decide every
+// comparison of a key string that fits them, and most others, without touching the record.
+template <int W>
 struct Entry {
-    std::uint64_t prefix;
+    std::array<std::uint64_t, W> prefix;
     std::uint32_t record;
 };
 
-struct Ranges {
-    std::array<std::pair<std::int64_t, std::int64_t>, 64> stack{};
-    int depth = 0;
-};
-
-}  // namespace
-
-std::vector<std::uint32_t> sort_segment(const std::uint8_t* block, std::size_t n, std::size_t L, const KeyOrder& order) {
-    std::vector<Entry> e(n);
-    for (std::size_t i = 0; i < n; ++i) e[i] = Entry{order.prefix(block + i * L), static_cast<std::uint32_t>(i)};
-    const bool full = order.beyond_prefix();
-    const auto before = [&](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+template <int W>
+void sort_entries(std::vector<Entry<W>>& e, const std::uint8_t* block, std::size_t L, const KeyOrder& order) {
+    const std::size_t n = e.size();
+    const bool full = order.beyond_prefix(W);
+    const auto before = [&](const Entry<W>& a, const Entry<W>& b) {
+        for (int w = 0; w < W; ++w)
+            if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
         return full && order.compare(block + a.record * L, block + b.record * L) < 0;
     };
-
-    Ranges r;
+    std::array<std::pair<std::int64_t, std::int64_t>, 64> stack{};
+    int depth = 0;
     std::int64_t low = 0, high = static_cast<std::int64_t>(n) - 1;
     while (n > 1) {
-        const Entry pivot = e[static_cast<std::size_t>((low + high) / 2)];
+        const Entry<W> pivot = e[static_cast<std::size_t>((low + high) / 2)];
         std::int64_t i = low, j = high;
         do {
             while (before(e[static_cast<std::size_t>(i)], pivot)) ++i;
@@ -49,25 +44,45 @@ std::vector<std::uint32_t> sort_segment(const std::uint8_t* block, std::size_t n
         if (left && right) {
             // The larger part waits; the smaller is partitioned next.
             if (j - low > high - i) {
-                r.stack[static_cast<std::size_t>(r.depth++)] = {low, j};
+                stack[static_cast<std::size_t>(depth++)] = {low, j};
                 low = i;
             } else {
-                r.stack[static_cast<std::size_t>(r.depth++)] = {i, high};
+                stack[static_cast<std::size_t>(depth++)] = {i, high};
                 high = j;
             }
         } else if (left) {
             high = j;
         } else if (right) {
             low = i;
-        } else if (r.depth > 0) {
-            std::tie(low, high) = r.stack[static_cast<std::size_t>(--r.depth)];
+        } else if (depth > 0) {
+            std::tie(low, high) = stack[static_cast<std::size_t>(--depth)];
         } else {
             break;
         }
     }
+}
+
+template <int W>
+std::vector<std::uint32_t> sort_with(const std::uint8_t* block, std::size_t n, std::size_t L, const KeyOrder& order) {
+    std::vector<Entry<W>> e(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order.prefix(block + i * L, e[i].prefix.data(), W);
+        e[i].record = static_cast<std::uint32_t>(i);
+    }
+    sort_entries(e, block, L, order);
     std::vector<std::uint32_t> out(n);
     for (std::size_t i = 0; i < n; ++i) out[i] = e[i].record;
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> sort_segment(const std::uint8_t* block, std::size_t n, std::size_t L, const KeyOrder& order) {
+    // Keys of up to 24 bytes are held whole in the index; longer ones by their first 16 bytes.
+    if (!order.beyond_prefix(1)) return sort_with<1>(block, n, L, order);
+    if (!order.beyond_prefix(2)) return sort_with<2>(block, n, L, order);
+    if (!order.beyond_prefix(3)) return sort_with<3>(block, n, L, order);
+    return sort_with<2>(block, n, L, order);
 }
 
 }  // namespace sortmerge

@@ -1,6 +1,7 @@
 #include "sortmerge/velkorpa.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -55,12 +56,16 @@ void show(int row, int column, std::string_view text) {
 // A number as PRINT writes it: its sign's place (a blank when not negative), the digits, a blank.
 std::string printed(long n) { return dialog::number_text(n) + " "; }
 
-// PRINT USING "###.#".
+// PRINT USING "###.#": five places, one decimal, rounded; a value too wide gets a leading "%".
 std::string using_format(double value) {
+    const long tenths = std::lround(value * 10);
+    if (tenths >= 0 && tenths < 10000) {
+        std::string s = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        return std::string(5 - s.size(), ' ') + s;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%5.1f", value);
-    std::string s(text);
-    return s.size() > 5 ? "%" + s : s;
+    return "%" + std::string(text);
 }
 
 // The expanded memory held for the run: released at the end, also when the program is stopped
@@ -105,25 +110,23 @@ struct Run {
 // The key elements in expanded memory, element r the key string of run r's current record.
 class Keys {
 public:
+    using Key = std::vector<std::uint8_t>;
     Keys(std::uint16_t handle, const KeyOrder& order)
-        : handle_(handle), order_(order), length_(static_cast<int>(order.key_length())), a_(order.key_length()), b_(order.key_length()) {}
-    void put(int slot, std::span<const std::uint8_t> key) {
-        EMSPUT(key, length_, slot, handle_);
+        : handle_(handle), order_(order), length_(static_cast<int>(order.key_length())), spare_(order.key_length()) {}
+    Key buffer() const { return Key(static_cast<std::size_t>(length_)); }
+    void put(int run, const Key& key) {
+        EMSPUT(key, length_, run, handle_);
         checked();
     }
+    // Every element lies within the pages allocated for S runs, so a fetch cannot be refused;
+    // stores are checked all the same.
+    void get(int run, Key& key) { EMSGET(key, length_, run, handle_); }
     void move(int from, int to) {
-        EMSGET(a_, length_, from, handle_);
-        checked();
-        put(to, a_);
+        get(from, spare_);
+        put(to, spare_);
     }
-    // Below 0 when run a's key sorts before run b's.
-    int compare(int a, int b) {
-        EMSGET(a_, length_, a, handle_);
-        checked();
-        EMSGET(b_, length_, b, handle_);
-        checked();
-        return order_.compare(a_.data(), b_.data());
-    }
+    // Below 0 when key a sorts before key b.
+    int compare(const Key& a, const Key& b) const { return order_.compare(a.data(), b.data()); }
 
 private:
     // The pages are sized for every element: a refusal here is a fault of the program itself.
@@ -133,29 +136,34 @@ private:
     std::uint16_t handle_;
     const KeyOrder& order_;
     int length_;
-    std::vector<std::uint8_t> a_, b_;
+    Key spare_;
 };
 
-// The runs by their current keys, the lower run number first among equal keys: the full
-// selection's best run is the top, its runner-up the lower of the top's two children. Each
-// selection thus costs the comparisons of a path through the heap, not a look at every run.
+// The runs by their current keys, the lower run number first among equal keys: the top is the
+// run that a full selection (a look at every run in turn, a run winning only when strictly
+// better) finds best. Each record thus costs the comparisons of a path through the heap, not a
+// look at every run. The key of the run being placed is fetched once and held.
 class Heap {
 public:
-    Heap(Keys& keys, int runs) : keys_(keys), heap_(static_cast<std::size_t>(runs) + 1), pos_(heap_.size()), size_(runs) {
-        for (int r = 1; r <= runs; ++r) heap_[static_cast<std::size_t>(r)] = pos_[static_cast<std::size_t>(r)] = r;
-        for (int p = runs / 2; p >= 1; --p) down(p);
+    Heap(Keys& keys, int runs)
+        : keys_(keys), heap_(static_cast<std::size_t>(runs) + 1), pos_(heap_.size()), size_(runs), held_(keys.buffer()),
+          other_(keys.buffer()), third_(keys.buffer()) {
+        for (int r = 1; r <= runs; ++r) place(r, r);
+        for (int p = runs / 2; p >= 1; --p) {
+            keys_.get(at(p), held_);
+            down(p, at(p));
+        }
     }
     int top() const { return heap_[1]; }
-    int runner_up() {
-        if (size_ < 3) return heap_[2];
-        return before(heap_[2], heap_[3]) ? heap_[2] : heap_[3];
+    // Run r's key has changed to `key`.
+    void changed(int r, const Keys::Key& key) {
+        held_ = key;
+        place_held(pos_[static_cast<std::size_t>(r)]);
     }
-    // Run r's key has changed.
-    void changed(int r) { settle(pos_[static_cast<std::size_t>(r)]); }
     // Run r has ended.
     void remove(int r) {
         const int p = pos_[static_cast<std::size_t>(r)];
-        const int last = heap_[static_cast<std::size_t>(size_--)];
+        const int last = at(size_--);
         if (p > size_) return;
         place(p, last);
         settle(p);
@@ -168,8 +176,9 @@ public:
     }
 
 private:
-    bool before(int a, int b) {
-        const int c = keys_.compare(a, b);
+    int at(int p) const { return heap_[static_cast<std::size_t>(p)]; }
+    bool before(int a, const Keys::Key& ka, int b, const Keys::Key& kb) const {
+        const int c = keys_.compare(ka, kb);
         return c < 0 || (c == 0 && a < b);
     }
     void place(int p, int r) {
@@ -177,25 +186,37 @@ private:
         pos_[static_cast<std::size_t>(r)] = p;
     }
     void settle(int p) {
-        if (p > 1 && before(heap_[static_cast<std::size_t>(p)], heap_[static_cast<std::size_t>(p / 2)])) up(p);
-        else down(p);
+        keys_.get(at(p), held_);
+        place_held(p);
     }
-    void up(int p) {
-        const int r = heap_[static_cast<std::size_t>(p)];
-        while (p > 1 && before(r, heap_[static_cast<std::size_t>(p / 2)])) {
-            place(p, heap_[static_cast<std::size_t>(p / 2)]);
+    // Moves the run at p, whose key is held, up or down to its place.
+    void place_held(int p) {
+        const int r = at(p);
+        const int from = p;
+        while (p > 1) {
+            keys_.get(at(p / 2), other_);
+            if (!before(r, held_, at(p / 2), other_)) break;
+            place(p, at(p / 2));
             p /= 2;
         }
-        place(p, r);
+        if (p != from) place(p, r);
+        else down(p, r);
     }
-    void down(int p) {
-        const int r = heap_[static_cast<std::size_t>(p)];
+    // Moves run r (its key held) down from p to its place.
+    void down(int p, int r) {
         for (;;) {
             int c = 2 * p;
             if (c > size_) break;
-            if (c < size_ && before(heap_[static_cast<std::size_t>(c + 1)], heap_[static_cast<std::size_t>(c)])) ++c;
-            if (!before(heap_[static_cast<std::size_t>(c)], r)) break;
-            place(p, heap_[static_cast<std::size_t>(c)]);
+            keys_.get(at(c), other_);
+            if (c < size_) {
+                keys_.get(at(c + 1), third_);
+                if (before(at(c + 1), third_, at(c), other_)) {
+                    ++c;
+                    std::swap(other_, third_);
+                }
+            }
+            if (!before(at(c), other_, r, held_)) break;
+            place(p, at(c));
             p = c;
         }
         place(p, r);
@@ -203,6 +224,7 @@ private:
     Keys& keys_;
     std::vector<int> heap_, pos_;
     int size_;
+    Keys::Key held_, other_, third_;
 };
 
 struct Merge {
@@ -240,7 +262,7 @@ Ended merge(Merge& mg, Keys& keys, const KeyOrder& records, std::int64_t capacit
     platform::Machine& m = platform::machine();
     const std::size_t L = static_cast<std::size_t>(mg.L);
     int S = static_cast<int>(mg.runs.size()) - 1;
-    std::vector<std::uint8_t> key(records.key_length());
+    Keys::Key key = keys.buffer(), other = keys.buffer();
     for (int r = 1; r <= S; ++r) {
         Run& run = mg.runs[static_cast<std::size_t>(r)];
         if (!refill(mg, run, capacity)) return Ended::DiskError;
@@ -250,14 +272,19 @@ Ended merge(Merge& mg, Keys& keys, const KeyOrder& records, std::int64_t capacit
     Heap heap(keys, S);
     const std::int64_t progress_size = mg.size - mg.L;
     std::int64_t output_position = 1, written = 0;
-    int best = 1, second = 1;
-    bool shortcut = false;
+    // The selection: best (the run whose record goes out next), the shortcut flag (the next
+    // record comes from best without a full selection), and whether the runner-up of the last
+    // full selection is best itself (it is when run 1 won: no run after it was strictly better).
+    // The runner-up is otherwise the lowest run among the others with the smallest key; while
+    // best produces, only best's key changes, so the heap's top is then best or the runner-up.
+    int best = 1;
+    bool shortcut = false, second_is_best = true;
     for (;;) {
         if (shortcut) {
             shortcut = false;
         } else {
             best = heap.top();
-            second = best == 1 ? 1 : heap.runner_up();
+            second_is_best = best == 1;
         }
         Run& run = mg.runs[static_cast<std::size_t>(best)];
         std::copy_n(record_of(mg, run), L, mg.output.data() + mg.output_held * L);
@@ -266,7 +293,7 @@ Ended merge(Merge& mg, Keys& keys, const KeyOrder& records, std::int64_t capacit
             const std::optional<platform::Key> k = m.keyboard().read_nowait();
             if (k && k->ascii == 27) return Ended::Escaped;
         }
-        if (run.current == run.end) {
+        if (run.current >= run.end) {
             heap.remove(best);
             if (best != S) {
                 mg.runs[static_cast<std::size_t>(best)] = std::move(mg.runs[static_cast<std::size_t>(S)]);
@@ -281,11 +308,19 @@ Ended merge(Merge& mg, Keys& keys, const KeyOrder& records, std::int64_t capacit
             if (++run.at == run.held && !refill(mg, run, capacity)) return Ended::DiskError;
             records.key_string(record_of(mg, run), key.data());
             keys.put(best, key);
-            heap.changed(best);
-            if (best == second) {
+            heap.changed(best, key);
+            if (second_is_best) {
                 shortcut = false;
             } else {
-                if (keys.compare(second, best) < 0) best = second;
+                // The runner-up takes over only when its key is strictly better.
+                const int second = heap.top();
+                if (second != best) {
+                    keys.get(second, other);
+                    if (keys.compare(other, key) < 0) {
+                        best = second;
+                        second_is_best = true;
+                    }
+                }
                 shortcut = true;
             }
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,10 +50,13 @@ bool sorted_by(const std::vector<std::uint8_t>& block, std::size_t L, const std:
 }  // namespace
 
 TEST(SegmentSort, PutsEveryShapeOfSegmentInKeyOrderWithEachRecordOnce) {
-    constexpr std::size_t L = 24;
+    constexpr std::size_t L = 40;
     std::mt19937 rng(11);
     const std::vector<formats::SortKey> two_ways{key(5, 3, true), key(9, 12, false)};
     const std::vector<formats::SortKey> one_byte{key(1, 1, true)};
+    // Key strings held whole in the index (24 bytes) and longer than it holds (31 bytes).
+    const std::vector<formats::SortKey> whole{key(1, 20, true), key(21, 4, false)};
+    const std::vector<formats::SortKey> longer{key(1, 20, false), key(25, 11, true)};
     const struct {
         const char* shape;
         std::size_t n;
@@ -63,6 +68,10 @@ TEST(SegmentSort, PutsEveryShapeOfSegmentInKeyOrderWithEachRecordOnce) {
         {"random, high bytes too", 5000, [&](std::size_t, std::size_t) { return std::uint8_t(rng()); }, two_ways},
         {"few values, many ties", 5000, [&](std::size_t, std::size_t) { return std::uint8_t('a' + rng() % 3); }, two_ways},
         {"all equal", 4000, [&](std::size_t, std::size_t) { return std::uint8_t('='); }, two_ways},
+        {"24-byte keys, ties late in the key", 5000,
+         [&](std::size_t, std::size_t k) { return std::uint8_t(k < 18 ? 'n' : 'a' + rng() % 4); }, whole},
+        {"31-byte keys, ties late in the key", 5000,
+         [&](std::size_t, std::size_t k) { return std::uint8_t(k < 30 ? 'n' : 'a' + rng() % 4); }, longer},
         {"already in order", 4000, [&](std::size_t i, std::size_t) { return std::uint8_t(i * 256 / 4000); }, one_byte},
         {"reversed", 4000, [&](std::size_t i, std::size_t) { return std::uint8_t(255 - i * 256 / 4000); }, one_byte},
         {"saw teeth", 6000, [&](std::size_t i, std::size_t) { return std::uint8_t(i % 7); }, one_byte},
@@ -83,17 +92,21 @@ TEST(SegmentSort, KeyPrefixesNeverDisagreeWithTheWholeComparison) {
         {key(1, 3, true)}, {key(1, 3, false), key(7, 2, true), key(2, 9, false)}, {key(4, 12, true)}};
     for (const auto& keys : key_sets) {
         const KeyOrder order = KeyOrder::in_records(keys);
-        for (int i = 0; i < 20000; ++i) {
-            std::uint8_t a[16], b[16];
-            for (int k = 0; k < 16; ++k) {
-                a[k] = static_cast<std::uint8_t>(rng() % 4 + 254 * (rng() % 2));
-                b[k] = rng() % 3 == 0 ? a[k] : static_cast<std::uint8_t>(rng() % 4 + 254 * (rng() % 2));
+        for (int words = 1; words <= 3; ++words) {
+            for (int i = 0; i < 20000; ++i) {
+                std::uint8_t a[16], b[16];
+                for (int k = 0; k < 16; ++k) {
+                    a[k] = static_cast<std::uint8_t>(rng() % 4 + 252 * (rng() % 2));
+                    b[k] = rng() % 3 ? a[k] : static_cast<std::uint8_t>(rng() % 4 + 252 * (rng() % 2));
+                }
+                const int c = order.compare(a, b);
+                std::array<std::uint64_t, 3> pa{}, pb{};
+                order.prefix(a, pa.data(), words);
+                order.prefix(b, pb.data(), words);
+                if (pa < pb) ASSERT_LT(c, 0);
+                if (pa > pb) ASSERT_GT(c, 0);
+                if (!order.beyond_prefix(words)) ASSERT_EQ(pa == pb, c == 0);
             }
-            const int c = order.compare(a, b);
-            const std::uint64_t pa = order.prefix(a), pb = order.prefix(b);
-            if (pa < pb) ASSERT_LT(c, 0);
-            if (pa > pb) ASSERT_GT(c, 0);
-            if (!order.beyond_prefix()) ASSERT_EQ(pa == pb, c == 0);
         }
     }
 }
