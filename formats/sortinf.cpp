@@ -52,8 +52,6 @@ private:
     std::size_t line_ = 0, at_ = 0;
 };
 
-std::string number_line(long n) { return (n >= 0 ? " " : "") + std::to_string(n) + "\r\n"; }
-
 }  // namespace
 
 std::optional<Direction> direction_of(std::string_view word) {
@@ -133,9 +131,11 @@ std::string write_sort_request(std::string_view path, int record_length, std::sp
     return out;
 }
 
+std::string segment_list_line(std::int64_t number) { return (number >= 0 ? " " : "") + std::to_string(number) + "\r\n"; }
+
 std::string write_segment_list(int segments, std::span<const std::int32_t> starts) {
-    std::string out = number_line(segments);
-    for (const std::int32_t m : starts) out += number_line(m);
+    std::string out = segment_list_line(segments);
+    for (const std::int32_t m : starts) out += segment_list_line(m);
     return out;
 }
 

@@ -85,7 +85,8 @@ struct RequestedKey {
 std::string write_sort_request(std::string_view path, int record_length, std::span<const RequestedKey> keys);
 
 // The sort program's side: S and then the starts, one number per line with its leading blank,
-// each ended by CR LF.
+// each ended by CR LF; segment_list_line is one such line (" 3177\r\n").
 std::string write_segment_list(int segments, std::span<const std::int32_t> starts);
+std::string segment_list_line(std::int64_t number);
 
 }  // namespace formats

@@ -5,6 +5,7 @@
 #include "formats/endrec.h"
 #include "formats/tokens.h"
 #include "platform/machine.h"
+#include "platform/program.h"
 
 namespace sortmerge {
 
@@ -89,9 +90,15 @@ bool write_exactly(std::uint16_t handle, const void* buffer, std::uint32_t n) {
     return t.err == DosErr::None && t.done == n;
 }
 
-void create_return_token() {
+void hand_over(std::string_view program, std::string_view what, std::string_view consequence) {
     const platform::DosFs::Opened o = fs().create(formats::kReturnToken);
     if (o.err == DosErr::None) fs().close(o.handle);
+    platform::machine().rt().close_all();
+    platform::chain_start(program);
+    fs().remove(formats::kReturnToken);
+    std::string line = std::string(what) + " " + std::string(program) + " is missing";
+    if (!consequence.empty()) line += ": " + std::string(consequence);
+    platform::end_to_dos(1, line);
 }
 
 }  // namespace sortmerge

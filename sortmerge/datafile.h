@@ -45,7 +45,10 @@ bool read_exactly(std::uint16_t handle, void* buffer, std::uint32_t n);
 // Writes n bytes; false on an error or a short write (a full disk).
 bool write_exactly(std::uint16_t handle, const void* buffer, std::uint32_t n);
 
-// Creates the empty return token Pellum.QZ1 in the current directory.
-void create_return_token();
+// The end through the next program: the empty return token Pellum.QZ1 in the current directory,
+// every file closed, the chain start of `program`. When that program is missing, the token goes
+// again and the program ends to DOS with status 1 and the line "`what` `program` is missing" and
+// `consequence` (if any) on standard error.
+[[noreturn]] void hand_over(std::string_view program, std::string_view what, std::string_view consequence = {});
 
 }  // namespace sortmerge

@@ -88,12 +88,7 @@ bool exit_mode() {
         m.rt().close_all();
         platform::end_to_dos(0);
     }
-    create_return_token();
-    m.rt().close_all();
-    m.fs().close_all();
-    platform::chain_start(kMenuProgram);
-    fs().remove(formats::kReturnToken);
-    platform::end_to_dos(1, "the menu program " + std::string(kMenuProgram) + " is missing");
+    hand_over(kMenuProgram, "the menu program");
 }
 
 // A message on row 21 in yellow on red; a key; the normal end.
@@ -118,19 +113,38 @@ void show(int column, int row, std::string_view text) { lowlevel::COLPRINT(stati
 
 // ---- sort.inf's segment list -------------------------------------------------------------------
 
-// Appends the list; the length sort.inf had before, or nothing when the list could not be
-// appended whole (sort.inf is then as it was).
+// Cuts sort.inf back to the length it had.
 void cut_back(std::int64_t length) {
     const platform::DosFs::Opened o = fs().open(formats::kSortInfName, 1, 0);
     if (o.err != DosErr::None) return;
     if (fs().seek(o.handle, length, 0).err == DosErr::None) fs().write(o.handle, "", 0);
     fs().close(o.handle);
 }
-std::optional<std::int64_t> append_list(std::string_view list) {
+
+// The segment list for S segments of n records of which the first `done` are listed: its
+// lines one after another, a block of them at a time.
+template <class Sink>
+bool segment_list(std::int64_t segments, std::int64_t n, std::int64_t done, Sink sink) {
+    std::string block = formats::segment_list_line(segments);
+    for (std::int64_t s = 0; s < done; ++s) {
+        block += formats::segment_list_line(1 + s * n);
+        if (block.size() >= 65536) {
+            if (!sink(block)) return false;
+            block.clear();
+        }
+    }
+    return sink(block);
+}
+
+// Appends the list; the length sort.inf had before, or nothing when the list could not be
+// appended whole (sort.inf is then as it was).
+std::optional<std::int64_t> append_list(std::int64_t segments, std::int64_t n, std::int64_t done) {
     const platform::DosFs::Opened o = fs().open(formats::kSortInfName, 1, 0);
     if (o.err != DosErr::None) return std::nullopt;
     const platform::DosFs::Position end = fs().seek(o.handle, 0, 2);
-    const bool ok = end.err == DosErr::None && write_exactly(o.handle, list.data(), static_cast<std::uint32_t>(list.size()));
+    const bool ok = end.err == DosErr::None && segment_list(segments, n, done, [&](std::string_view b) {
+                        return write_exactly(o.handle, b.data(), static_cast<std::uint32_t>(b.size()));
+                    });
     const bool closed = fs().close(o.handle) == DosErr::None;
     if (ok && closed) return end.offset;
     if (end.err == DosErr::None) cut_back(end.offset);
@@ -143,7 +157,7 @@ struct Job {
     std::string path;
     int L = 0;
     KeyOrder order;
-    platform::DosFs::Opened data;  // open, denying writes
+    std::uint16_t data = 0;  // open, denying writes
     std::int64_t size = 0;
     std::string temporary;
     std::uint16_t out = 0;
@@ -152,7 +166,7 @@ struct Job {
 // Gives up: the temporary file goes, the data file is closed unchanged, the message.
 [[noreturn]] void abandon(Job& job, std::string_view text) {
     if (job.out != 0) fs().discard_temporary(job.out, job.temporary);
-    fs().close(job.data.handle);
+    fs().close(job.data);
     refuse(text);
 }
 
@@ -177,7 +191,7 @@ bool write_in_order(const Job& job, const std::vector<std::uint8_t>& block, cons
 bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& block) {
     for (std::int64_t at = from; at < job.size;) {
         const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), job.size - at));
-        if (!read_exactly(job.data.handle, block.data(), n) || !write_exactly(job.out, block.data(), n)) return false;
+        if (!read_exactly(job.data, block.data(), n) || !write_exactly(job.out, block.data(), n)) return false;
         at += n;
     }
     return true;
@@ -194,10 +208,10 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     const DataFile d = open_data_file(job.path, job.L);
     if (d.fault == DataFault::InUse) refuse(kInUse);
     if (d.fault != DataFault::None) refuse(unusable);
-    job.data.handle = d.handle;
+    job.data = d.handle;
     job.size = d.size;
     if (job.size <= job.L) {  // nothing but the end record
-        fs().close(job.data.handle);
+        fs().close(job.data);
         normal_end();
     }
     show(50, 5, std::string(kFileSize) + dialog::number_text(static_cast<long>(job.size)));
@@ -206,16 +220,18 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     const std::int64_t free = m.memory().array_free() - kReserve;
     const std::int64_t n = segment_records(job.size, job.L, free);
     if (n < 1 || (job.size > free && n < 2)) {
-        fs().close(job.data.handle);
+        fs().close(job.data);
         refuse(kNoMemory);
     }
     const std::int64_t segments = (total + n - 1) / n;
-    std::vector<std::int32_t> starts;
-    for (std::int64_t s = 0; s < segments; ++s) starts.push_back(static_cast<std::int32_t>(1 + s * n));
     std::int64_t need = job.size;
-    if (same_drive(job.path, formats::kSortInfName)) need += static_cast<std::int64_t>(formats::write_segment_list(static_cast<int>(segments), starts).size());
+    if (same_drive(job.path, formats::kSortInfName))
+        segment_list(segments, n, segments, [&](std::string_view b) {
+            need += static_cast<std::int64_t>(b.size());
+            return true;
+        });
     if (free_bytes_for(job.path) < need) {
-        fs().close(job.data.handle);
+        fs().close(job.data);
         refuse(kNoSpace);
     }
     show(50, 6, std::string(kSortingData) + dialog::number_text(static_cast<long>(segments)) + std::string(kSegments));
@@ -229,14 +245,14 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     std::vector<std::uint8_t> block(static_cast<std::size_t>(n * job.L));
     std::vector<std::uint8_t> chunk(std::max<std::size_t>(kWriteChunk / static_cast<std::size_t>(job.L), 1) * static_cast<std::size_t>(job.L));
     std::int64_t next = 1, left = total;
-    int done = 0;
+    std::int64_t done = 0;
     bool escaped = false;
     while (left > 0) {
-        show(50, 8, std::string(kSortingSegment) + dialog::number_text(done + 1));
+        show(50, 8, std::string(kSortingSegment) + dialog::number_text(static_cast<long>(done + 1)));
         const std::int64_t count = std::min(n, left);
         left -= count;
         const auto bytes = static_cast<std::uint32_t>(count * job.L);
-        if (!read_exactly(job.data.handle, block.data(), bytes)) abandon(job, kDiskError);
+        if (!read_exactly(job.data, block.data(), bytes)) abandon(job, kDiskError);
         const std::vector<std::uint32_t> order = sort_segment(block.data(), static_cast<std::size_t>(count), static_cast<std::size_t>(job.L), job.order);
         if (!write_in_order(job, block, order, chunk)) abandon(job, kDiskError);
         next += count;
@@ -250,12 +266,11 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     if (!copy_rest(job, (next - 1) * job.L, block)) abandon(job, kDiskError);
 
     // The list for the segments sorted, then the sorted file in the data file's place.
-    const std::string list = formats::write_segment_list(static_cast<int>(segments), std::span(starts).first(static_cast<std::size_t>(done)));
-    const std::optional<std::int64_t> before = append_list(list);
+    const std::optional<std::int64_t> before = append_list(segments, n, done);
     if (!before) abandon(job, kDiskError);
     const DosErr put = fs().commit_temporary(job.out, job.temporary, job.path);
     job.out = 0;
-    fs().close(job.data.handle);
+    fs().close(job.data);
     if (put != DosErr::None) {
         cut_back(*before);
         refuse(put == DosErr::SharingViolation || put == DosErr::LockViolation ? std::string_view(kInUse) : std::string_view(kDiskError));
@@ -264,12 +279,7 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     if (escaped || segments == 1) normal_end();
     show(50, 13, kMerging);
     lowlevel::COLPRINT(50, 15, 14, 12, kPleaseWait);
-    create_return_token();
-    m.rt().close_all();
-    platform::chain_start(kMergeProgram);
-    fs().remove(formats::kReturnToken);
-    platform::end_to_dos(1, "the run-merge program " + std::string(kMergeProgram) +
-                                " is missing: the data file is sorted in segments only");
+    hand_over(kMergeProgram, "the run-merge program", "the data file is sorted in segments only");
 }
 
 }  // namespace

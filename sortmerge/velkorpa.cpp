@@ -83,11 +83,7 @@ struct Pages {
     platform::Machine& m = platform::machine();
     pages.release();
     if (copyconv::DATEXIST(kExitModeFile) != 0) m.console().color(7, 0);
-    create_return_token();
-    m.rt().close_all();
-    platform::chain_start(kLauncher);
-    fs().remove(formats::kReturnToken);
-    platform::end_to_dos(1, "the launcher " + std::string(kLauncher) + " is missing");
+    hand_over(kLauncher, "the launcher");
 }
 
 // A message on row 24 (at `column`), a key, the end.

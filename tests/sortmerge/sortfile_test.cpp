@@ -86,6 +86,18 @@ TEST(SortFile, SortsByTwoKeysOneEachWayInOneSegmentOrInThreeMergedAfterwards) {
     }
 }
 
+TEST(SortFile, ASortWithoutAFreshSortInfAppendsASecondList) {
+    Archive a(segments_of(100));
+    a.write_data(Archive::generate(250));
+    a.request(kTwoWays);
+    const std::string request = a.sort_inf();
+    EXPECT_EQ(a.sort().chain_name, "VELKORPA.EXE");
+    a.tm.machine().memory().set_array_free(sortmerge::qmp::kReserve + 51 * kL);  // segments of 50
+    EXPECT_EQ(a.sort().chain_name, "VELKORPA.EXE");
+    EXPECT_EQ(a.sort_inf(), request + list_of({3, 1, 101, 201}) + list_of({5, 1, 51, 101, 151, 201}));
+    EXPECT_EQ(formats::read_sort_inf(a.sort_inf()).segment_starts, (std::vector<std::int32_t>{1, 101, 201}));
+}
+
 TEST(SortFile, DirectionWordsAreReadInUpperCase) {
     for (const char* word : {"AUF", "AB", "auf", "ab", " Ab "}) {
         SCOPED_TRACE(word);
