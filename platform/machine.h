@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
@@ -91,10 +94,11 @@ public:
     template <class T>
     T& run_state() {
         static const std::size_t id = next_run_state_id();
+        if (id < run_state_.size() && run_state_[id]) return *static_cast<T*>(run_state_[id].get());
+        auto made = std::make_shared<T>();  // its constructor may ask for other state
         if (run_state_.size() <= id) run_state_.resize(id + 1);
-        auto& slot = run_state_[id];
-        if (!slot) slot = std::make_shared<T>();
-        return *static_cast<T*>(slot.get());
+        run_state_[id] = made;
+        return *made;
     }
     void drop_run_state() { run_state_.clear(); }
 

@@ -128,6 +128,33 @@ TEST(ExpandedMemory, MappingAPageWhereItStandsMovesNothingAndKeepsWhatWasWritten
     EXPECT_GT(ems.page_copies(), copies);
 }
 
+namespace {
+struct Counter {
+    int n = 0;
+};
+// A state whose making asks for others, which makes room for them meanwhile.
+struct Asks {
+    Asks() {
+        platform::machine().run_state<Counter>().n += 10;
+        platform::machine().run_state<std::vector<int>>().push_back(1);
+    }
+    int mine = 7;
+};
+}  // namespace
+
+TEST(Machine, RunStateIsOnePerTypeForTheRunAndGoneAtItsEnd) {
+    TestMachine tm;
+    const RunOutcome out = tm.run([&](const std::vector<std::string>&) {
+        Machine& m = machine();
+        EXPECT_EQ(m.run_state<Asks>().mine, 7);
+        EXPECT_EQ(&m.run_state<Asks>(), &m.run_state<Asks>());
+        EXPECT_EQ(++m.run_state<Counter>().n, 11);
+        EXPECT_EQ(m.run_state<std::vector<int>>().size(), 1u);
+    });
+    EXPECT_EQ(out.end, RunOutcome::End::Returned);
+    tm.run([&](const std::vector<std::string>&) { EXPECT_EQ(machine().run_state<Counter>().n, 0); });
+}
+
 TEST(Memory, DosPoolServesBlocksAfterSetmem) {
     Memory mem(327680, 0);
     EXPECT_EQ(mem.dos_alloc(8192), nullptr);
