@@ -84,7 +84,10 @@ TEST(Ems, SizeAndIndexRulesOfStoreAndFetch) {
         const std::string page = page_bytes(tm, h, 0, 0, kEmsPage);
         const auto dots = static_cast<int>(std::count(page.begin(), page.end(), '.'));
         EXPECT_EQ(dots, kEmsPage - c.stored);
-        if (c.stored > 0) EXPECT_EQ(page.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(c.stored)), std::string("XYZWVUTS").substr(0, static_cast<std::size_t>(c.stored)));
+        if (c.stored > 0) {
+            EXPECT_EQ(page.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(c.stored)),
+                      std::string("XYZWVUTS").substr(0, static_cast<std::size_t>(c.stored)));
+        }
     }
     std::vector<std::uint8_t> out(8, '-');
     EMSGET(out, 8, 2049, h);

@@ -103,9 +103,15 @@ TEST(SegmentSort, KeyPrefixesNeverDisagreeWithTheWholeComparison) {
                 std::array<std::uint64_t, 3> pa{}, pb{};
                 order.prefix(a, pa.data(), words);
                 order.prefix(b, pb.data(), words);
-                if (pa < pb) ASSERT_LT(c, 0);
-                if (pa > pb) ASSERT_GT(c, 0);
-                if (!order.beyond_prefix(words)) ASSERT_EQ(pa == pb, c == 0);
+                if (pa < pb) {
+                    ASSERT_LT(c, 0);
+                }
+                if (pa > pb) {
+                    ASSERT_GT(c, 0);
+                }
+                if (!order.beyond_prefix(words)) {
+                    ASSERT_EQ(pa == pb, c == 0);
+                }
             }
         }
     }

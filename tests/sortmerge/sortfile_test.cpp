@@ -71,7 +71,7 @@ TEST(SortFile, SortsByTwoKeysOneEachWayInOneSegmentOrInThreeMergedAfterwards) {
             EXPECT_EQ(a.tm.video().attr_at(15, 50), 0xCE);
             // Each segment sorted on its own, in its place.
             const std::string data = a.data();
-            for (const auto [from, to] : {std::pair{1, 100}, {101, 200}, {201, 250}})
+            for (const auto& [from, to] : {std::pair{1, 100}, {101, 200}, {201, 250}})
                 EXPECT_TRUE(sorted_by(std::string(slice(data, from, to)) + Archive::end_record(),
                                       std::string(slice(input, from, to)) + Archive::end_record(), kTwoWays));
             ASSERT_TRUE(a.tm.exists("PELLUM.QZ1"));

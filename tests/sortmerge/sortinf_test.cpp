@@ -43,7 +43,7 @@ TEST(SortInf, DirectionWordsFollowOneRuleForBothPrograms) {
 }
 
 TEST(SortInf, ReadsTheRequestWhateverTheLineEndsAndCommasBetweenItems) {
-    for (const std::string bytes : {std::string("C:\\A\\B.100\r\n100\r\n2\r\n21\r\n3\r\nAUF\r\nN\r\n24\r\n4\r\nAB\r\nN\r\n"),
+    for (const std::string& bytes : {std::string("C:\\A\\B.100\r\n100\r\n2\r\n21\r\n3\r\nAUF\r\nN\r\n24\r\n4\r\nAB\r\nN\r\n"),
                                     std::string("C:\\A\\B.100\n100\n2\n21\n3\nAUF\nN\n24\n4\nAB\nN\n"),
                                     std::string("  C:\\A\\B.100  \r\n 100 , 2\r\n21,3,AUF,N\r\n 24 , 4 , ab , N")}) {
         const formats::SortInf s = read_sort_inf(bytes);
