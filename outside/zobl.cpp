@@ -15,7 +15,7 @@ const std::vector<Entry>& entries() {
         {'2', "Zelb: copie, fusion, conversion", "ZELB.EXE"},
         {'3', "Qazp: index", "QAZP.exe"},
         {'4', "Rearrange: champs", "rearrange"},
-        {'5', "Sortfile: tri", "sortfile"},
+        {'5', "Sortfile: tri", "sortcall"},
         {'6', "Start", "START.EXE"},
         {'7', "Hilfe: nettoyage", "HILFE.EXE"},
         {'8', "Zusatz: programmes en plus", "ZUSATZ.EXE"},

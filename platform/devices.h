@@ -123,15 +123,28 @@ public:
     std::uint8_t version() const { return 0x40; }
     int total_pages() const { return total_; }
     int free_pages() const;
-    // The page frame: four physical pages of 16 KB side by side.
+    // The page frame: four physical pages of 16 KB side by side, at the segment that function
+    // 41h reports.
     std::uint8_t* frame() { return frame_.data(); }
+    std::uint16_t frame_segment() const { return 0xE000; }
     std::uint8_t allocate(int pages, std::uint16_t& handle);
     std::uint8_t release(std::uint16_t handle);
     int handle_pages(std::uint16_t handle) const;  // -1 for an unknown handle
-    // Maps logical page `logical` (from 0) of the handle to physical page `physical` (0-3).
-    std::uint8_t map(int physical, int logical, std::uint16_t handle);
+    // Maps logical page `logical` (from 0) of the handle to physical page `physical` (0-3). A
+    // physical page that holds that logical page already stays as it is: nothing is copied (the
+    // frame holds the page's live bytes; a mapping always names a handle that exists, since
+    // releasing a handle ends its mappings).
+    std::uint8_t map(int physical, int logical, std::uint16_t handle) {
+        if (physical >= 0 && physical <= 3 && logical >= 0 && mapped_[physical].handle == handle &&
+            mapped_[physical].logical == logical)
+            return 0;
+        return map_page(physical, logical, handle);
+    }
+    // How many 16 KB pages the maps have copied between the frame and the store so far.
+    std::uint64_t page_copies() const { return page_copies_; }
 
 private:
+    std::uint8_t map_page(int physical, int logical, std::uint16_t handle);
     void unmap(int physical);
     int total_;
     std::vector<std::uint8_t> frame_;
@@ -142,6 +155,7 @@ private:
     };
     Mapping mapped_[4];
     std::uint16_t next_handle_ = 1;
+    std::uint64_t page_copies_ = 0;
 };
 
 // ---- speaker ----------------------------------------------------------------------------

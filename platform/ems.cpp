@@ -28,9 +28,11 @@ void ExpandedMemory::unmap(int physical) {
     Mapping& mp = mapped_[physical];
     if (mp.logical >= 0) {
         auto it = handles_.find(mp.handle);
-        if (it != handles_.end() && mp.logical < static_cast<int>(it->second.size()))
+        if (it != handles_.end() && mp.logical < static_cast<int>(it->second.size())) {
             std::memcpy(it->second[static_cast<std::size_t>(mp.logical)].data(),
                         frame_.data() + static_cast<std::size_t>(physical) * kPageBytes, kPageBytes);
+            ++page_copies_;
+        }
     }
     mp = Mapping{};
 }
@@ -49,7 +51,7 @@ int ExpandedMemory::handle_pages(std::uint16_t handle) const {
     return it == handles_.end() ? -1 : static_cast<int>(it->second.size());
 }
 
-std::uint8_t ExpandedMemory::map(int physical, int logical, std::uint16_t handle) {
+std::uint8_t ExpandedMemory::map_page(int physical, int logical, std::uint16_t handle) {
     if (physical < 0 || physical > 3) return 0x8B;
     auto it = handles_.find(handle);
     if (it == handles_.end()) return 0x83;
@@ -61,6 +63,7 @@ std::uint8_t ExpandedMemory::map(int physical, int logical, std::uint16_t handle
         if (p != physical && mapped_[p].handle == handle && mapped_[p].logical == logical) unmap(p);
     std::memcpy(frame_.data() + static_cast<std::size_t>(physical) * kPageBytes,
                 it->second[static_cast<std::size_t>(logical)].data(), kPageBytes);
+    ++page_copies_;
     mapped_[physical] = Mapping{handle, logical};
     return 0;
 }

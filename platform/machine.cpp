@@ -65,6 +65,11 @@ Machine::Machine(Parts parts)
 
 Machine::~Machine() = default;
 
+std::size_t Machine::next_run_state_id() {
+    static std::size_t next = 0;
+    return next++;
+}
+
 Printer* Machine::printer(int n) {
     if (n < 1 || n > 3) return nullptr;
     return printers_[n - 1].get();

@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -88,11 +89,16 @@ public:
     // Program-wide state of a library that programs link (the window stack, a directory search
     // in progress): one object of each type, made on first use. Every run starts without any:
     // run_program drops them before and after the program.
+    // Found by a number given to each type once, so that routines called for every record can
+    // ask for their state without hashing the type.
     template <class T>
     T& run_state() {
-        auto& slot = run_state_[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_shared<T>();
-        return *static_cast<T*>(slot.get());
+        static const std::size_t id = next_run_state_id();
+        if (id < run_state_.size() && run_state_[id]) return *static_cast<T*>(run_state_[id].get());
+        auto made = std::make_shared<T>();  // its constructor may ask for other state
+        if (run_state_.size() <= id) run_state_.resize(id + 1);
+        run_state_[id] = made;
+        return *made;
     }
     void drop_run_state() { run_state_.clear(); }
 
@@ -116,7 +122,8 @@ private:
     std::unique_ptr<Printer> printers_[3];
     std::unique_ptr<Runtime> runtime_;
     double last_present_ = -1.0;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
+    static std::size_t next_run_state_id();
+    std::vector<std::shared_ptr<void>> run_state_;
 };
 
 // The machine of the running program.

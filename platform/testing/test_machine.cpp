@@ -88,7 +88,7 @@ void KeyScript::pump(Keyboard& kb, bool block) {
 RecordingHost::RecordingHost()
     : programs{"retrieval", "zelb",  "qazm1", "qazwum", "qazp", "qaz",  "rearrange",
                "sortfile",  "velkorpa", "start", "hilfe", "zusatz", "zobl", "mirk",
-               "tesk",      "gorv",  "wum"} {}
+               "tesk",      "gorv",  "wum", "sortcall"} {}
 
 std::optional<std::string> RecordingHost::find_program(std::string_view name) {
     std::string base(name);

@@ -138,6 +138,53 @@ TEST(ExpandedMemory, ElementsCrossingAPageBoundaryStayIntact) {
     EXPECT_FALSE(ExpandedMemory(0).installed());
 }
 
+TEST(ExpandedMemory, MappingAPageWhereItStandsMovesNothingAndKeepsWhatWasWritten) {
+    ExpandedMemory ems(4);
+    std::uint16_t h = 0;
+    ASSERT_EQ(ems.allocate(2, h), 0);
+    ASSERT_EQ(ems.map(0, 0, h), 0);
+    ASSERT_EQ(ems.map(1, 1, h), 0);
+    const std::uint64_t copies = ems.page_copies();
+    std::memcpy(ems.frame() + 5, "KEY", 3);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(ems.map(0, 0, h), 0);
+        ASSERT_EQ(ems.map(1, 1, h), 0);
+    }
+    EXPECT_EQ(ems.page_copies(), copies);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(ems.frame()) + 5, 3), "KEY");
+    // Moving the page elsewhere still takes the written bytes along.
+    ASSERT_EQ(ems.map(2, 0, h), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(ems.frame()) + 2 * ExpandedMemory::kPageBytes + 5, 3), "KEY");
+    EXPECT_GT(ems.page_copies(), copies);
+}
+
+namespace {
+struct Counter {
+    int n = 0;
+};
+// A state whose making asks for others, which makes room for them meanwhile.
+struct Asks {
+    Asks() {
+        platform::machine().run_state<Counter>().n += 10;
+        platform::machine().run_state<std::vector<int>>().push_back(1);
+    }
+    int mine = 7;
+};
+}  // namespace
+
+TEST(Machine, RunStateIsOnePerTypeForTheRunAndGoneAtItsEnd) {
+    TestMachine tm;
+    const RunOutcome out = tm.run([&](const std::vector<std::string>&) {
+        Machine& m = machine();
+        EXPECT_EQ(m.run_state<Asks>().mine, 7);
+        EXPECT_EQ(&m.run_state<Asks>(), &m.run_state<Asks>());
+        EXPECT_EQ(++m.run_state<Counter>().n, 11);
+        EXPECT_EQ(m.run_state<std::vector<int>>().size(), 1u);
+    });
+    EXPECT_EQ(out.end, RunOutcome::End::Returned);
+    tm.run([&](const std::vector<std::string>&) { EXPECT_EQ(machine().run_state<Counter>().n, 0); });
+}
+
 TEST(Memory, DosPoolServesBlocksAfterSetmem) {
     Memory mem(327680, 0);
     EXPECT_EQ(mem.dos_alloc(8192), nullptr);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: the demo archive (mkarchiv) with 3000 records; in the launcher
+# stand-in zobl, entry 5 starts the caller stand-in sortcall, which writes sort.inf for the
+# project's data file by its mask's first field and starts sortfile; with little free memory it
+# sorts seven segments and starts velkorpa, which merges them and returns to the launcher. Then
+# the data file must hold the same records, sorted by the name, closed by its end record.
+#   sortmerge.sh BIN_FOLDER
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_DIR=$(mktemp -d)
+. "$here/lib.sh"
+c="$E2E_DIR/C"
+mkdir -p "$c"
+records=3000
+
+"$bin/mkarchiv" demo "$c" --records "$records" --seed 5 >/dev/null
+cp "$c/ARCHIV/DEMO.100" "$E2E_DIR/before.100"
+
+# 60000 bytes free: segments of 60000 - 10000 = 50000 bytes, 499 records of 100 bytes.
+e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" DOS_MEM_FREE=60000 \
+  sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
+
+e2e_wait "Sortfile"
+e2e_keys 5
+# sortcall, sortfile and velkorpa run and the launcher comes back.
+for i in $(seq 1 600); do
+  [ -e "$c/SORT.INF" ] && grep -q "^ 7" "$c/SORT.INF" && [ ! -e "$c/PELLUM.QZ1" ] && e2e_screen | grep -qF "Sortfile" && break
+  [ "$i" -eq 600 ] && e2e_fail "the launcher did not come back after the sort"
+  sleep 0.05
+done
+e2e_wait "Recherche"
+e2e_keys 0
+e2e_wait "exit code 0"
+
+printf 'C:\\ARCHIV\\DEMO    .100\r\n100\r\n1\r\n21\r\n20\r\nAUF\r\nN\r\n 7\r\n 1\r\n 500\r\n 999\r\n 1498\r\n 1997\r\n 2496\r\n 2995\r\n' \
+  > "$E2E_DIR/want.inf"
+cmp -s "$c/SORT.INF" "$E2E_DIR/want.inf" || { od -c "$c/SORT.INF" | head -20 >&2; e2e_fail "sort.inf is not the request and its seven segments"; }
+leftover=$(find "$c/ARCHIV" -maxdepth 1 -name '~*' | wc -l)
+[ "$leftover" -eq 0 ] || e2e_fail "files left beside the data file"
+
+perl -e '
+  my ($old, $new, $L) = @ARGV;
+  sub records { open(my $f, "<:raw", $_[0]) or die; local $/; my $d = <$f>; my @r = unpack("(a$L)*", $d); return @r; }
+  my @a = records($old); my @b = records($new);
+  die "sizes differ\n" unless @a == @b;
+  die "the end record moved\n" unless $a[-1] eq $b[-1] && substr($b[-1], 0, 1) eq "\x1A";
+  pop @a; pop @b;
+  for my $i (1 .. $#b) { die "record $i out of order\n" if substr($b[$i - 1], 20, 20) gt substr($b[$i], 20, 20); }
+  die "not the same records\n" unless join("", sort @a) eq join("", sort @b);
+' "$E2E_DIR/before.100" "$c/ARCHIV/DEMO.100" 100 || e2e_fail "the data file is not the old records sorted by the name"
+echo "sort and run-merge in a real terminal: ok"
