@@ -8,6 +8,7 @@
 #include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/endrec.h"
+#include "lowlevel/dir.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "rearrange/fenster.h"
@@ -224,14 +225,19 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
 
     // The target, read and written, others kept from writing it.
     std::int64_t target_size = 0;
+    bool created = false;
     if (!rt.guarded([&] {
             DosFs::Opened o;
             for (;;) {
                 o = fs.open(target, 2, 2);
                 if (o.err != DosErr::FileNotFound) break;
                 const DosFs::Opened c = fs.create_new(target);
-                if (c.err == DosErr::None) fs.close(c.handle);
-                else if (c.err != DosErr::FileExists) raise_dos(c.err);
+                if (c.err == DosErr::None) {
+                    fs.close(c.handle);
+                    created = true;
+                } else if (c.err != DosErr::FileExists) {
+                    raise_dos(c.err);
+                }
             }
             if (o.err != DosErr::None) raise_dos(o.err);
             const DosFs::Position p = fs.size(o.handle);
@@ -245,12 +251,15 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
             target_size = p.offset;
         })) {
         close_source();
+        if (created && lowlevel::FILESIZE(target) == 0) fs.remove(target);
         result = "ABBRUCH";
         return;
     }
+    // A run that writes nothing leaves no file it made itself.
     const auto close_both = [&] {
         fs.close(tgt.handle);
         close_source();
+        if (created && lowlevel::FILESIZE(target) == 0) fs.remove(target);
     };
 
     // Where the records go, and what the target was.
@@ -275,9 +284,9 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
     }
     formats::AppendNote before{"", mode == TargetMode::Append ? static_cast<std::uint32_t>(target_size) : 0u,
                                static_cast<std::uint32_t>(tgt.L), mode == TargetMode::Append ? old_end : std::string()};
-    formats::AppendGuard note;
+    std::optional<formats::AppendGuard> note(std::in_place);
     if (!rt.guarded([&] {
-            if (!note.begin(fs, target, before)) Runtime::raise(platform::rterr::PathFileAccessError);
+            if (!note->begin(fs, target, before)) Runtime::raise(platform::rterr::PathFileAccessError);
         })) {
         close_both();
         result = "ABBRUCH";
@@ -287,7 +296,7 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
         !rt.guarded([&] {
             if (const DosErr e = cut_at(fs, tgt, 0); e != DosErr::None) raise_dos(e);
         })) {
-        note.done();  // nothing was changed
+        note->done();  // nothing was changed
         close_both();
         result = "ABBRUCH";
         return;
@@ -329,7 +338,14 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
     // The end record behind the last record written.
     const std::int64_t old_records = mode == TargetMode::Append ? target_size / static_cast<std::int64_t>(tgt.L) : 0;
     const bool whole = end_target(fs, tgt, target, start + written, start, old_records);
-    if (fs.close(tgt.handle) == DosErr::None && whole) note.done();
+    if (fs.close(tgt.handle) == DosErr::None && whole) {
+        note->done();
+    } else {
+        // Not whole: the note puts the target back as it was before the run, now if it can,
+        // else when the next program opens it.
+        note.reset();
+        formats::settle_appends_beside(fs, target);
+    }
     close_source();
     FENSTER(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     report.target_written = true;
