@@ -66,15 +66,13 @@ void reset_before_naming(UMWTABLE& t) {
 bool ends_used_rows(std::string_view length) { return length == "   " || length == "000"; }
 
 void ROWCOUNT(const UMWTABLE::Column& length, std::int16_t& count) {
-    for (int n = 1; n <= kTableRows; ++n)
-        if (ends_used_rows(length[static_cast<std::size_t>(n)])) {
-            count = static_cast<std::int16_t>(n - 1);
-            return;
-        }
+    int n = 0;
+    while (n < kTableRows && !ends_used_rows(length[static_cast<std::size_t>(n + 1)])) ++n;
+    if (n > 0) count = static_cast<std::int16_t>(n);
 }
 
 int first_row_after_gap(const UMWTABLE& t) {
-    std::int16_t used = kTableRows;
+    std::int16_t used = 0;
     ROWCOUNT(t.length, used);
     for (int n = used + 2; n <= kTableRows; ++n)
         if (!ends_used_rows(t.length[static_cast<std::size_t>(n)])) return n;

@@ -40,7 +40,8 @@ void reset_before_naming(UMWTABLE& t);
 // Whether a row's length ends the used rows ("   " or "000").
 bool ends_used_rows(std::string_view length);
 // The used rows among 1 to 99: count becomes the number of rows before the first row whose length
-// is "   " or "000". It is written only when there is such a row: callers preset it to 0.
+// is "   " or "000" (99 when there is none). It is written only when there are used rows: callers
+// preset it to 0.
 void ROWCOUNT(const UMWTABLE::Column& length, std::int16_t& count);
 // The first row after the used rows that is filled (a length other than "   " and "000"), 0 when
 // none: the rows from there on are ignored by every consumer.
