@@ -117,6 +117,8 @@ void TGTEXIST(std::string_view path, std::string& result) {
     else result = "ABBRUCH";
 }
 
+// Kept apart from the retrieval program's NAMEINGABE: another box (POSBOX, single frame, no hint
+// line), another existence test (FIEXIST with the DOS error box) and another message colour.
 void TGTNAME(std::string_view drive, std::string_view directory, std::string& name, std::string_view templ,
              std::string& result, std::string_view position) {
     const int r = static_cast<int>(dialog::number_of(position.substr(0, 2)));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,14 @@ protected:
     static std::string source_bytes(std::uint32_t records) { return data_file(1, records, kL, "DEMO    .100"); }
 
     platform::RunOutcome run() { return tm.run(rearrange::main); }
+    // Files left in ARCHIV beside the data files: temporary files and append notes ("~...").
+    static std::vector<std::string> leftovers(const platform::testing::TestMachine& m) {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(m.path("ARCHIV")))
+            if (e.path().filename().string()[0] == '~') out.push_back(e.path().filename().string());
+        return out;
+    }
+    std::vector<std::string> leftovers() const { return leftovers(tm); }
     bool shows(std::string_view utf8) const { return screen().find(utf8) != std::string::npos; }
 
     // ---- keys of the dialogues ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "formats/umw.h"
@@ -30,6 +31,17 @@ protected:
         rearrange_road();
         table_name("t1");
         type_table();
+    }
+    // DEMO.100 appended to the existing NEU.100 by the saved table T1, run at once.
+    void append_with_t1() {
+        select_files();
+        first_source();
+        target_length("080");
+        target_name("neu");
+        on_existing(3);
+        rearrange_road();
+        table_name("t1");
+        tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Enter);
     }
     static std::string converted_file(std::size_t L, std::uint32_t records, std::string_view name12) {
         std::string out;
@@ -214,14 +226,7 @@ TEST_F(Program, AfterAFailedRunTheMessageSaysSoTheFilesStayAndNothingIsHandedOve
     {
         platform::testing::FileHolder other(tm, "C:\\ARCHIV\\NEU.100", 2, 0);
         ASSERT_TRUE(other.held());
-        select_files();
-        first_source();
-        target_length("080");
-        target_name("neu");
-        on_existing(3);
-        rearrange_road();
-        table_name("t1");
-        tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Enter);
+        append_with_t1();
         tm.keys(wait_text(18, 12, " Accès interdit"), "i");
         avis("Réagencement interrompu");
         leave();
@@ -246,14 +251,7 @@ TEST_F(Program, AfterAFailedRunTheMessageSaysSoTheFilesStayAndNothingIsHandedOve
     } fail;
     tm.write_file("QUARN.QZ1", "");
     fault(fail);
-    select_files();
-    first_source();
-    target_length("080");
-    target_name("neu");
-    on_existing(3);
-    rearrange_road();
-    table_name("t1");
-    tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Enter);
+    append_with_t1();
     tm.keys(wait_text(18, 12, " Accès interdit"), "i");
     tm.keys(wait_text(17, 16, "Réagencement interrompu"), wait_text(18, 16, "fichier but incomplet"), keys::Enter);
     leave();
@@ -262,4 +260,50 @@ TEST_F(Program, AfterAFailedRunTheMessageSaysSoTheFilesStayAndNothingIsHandedOve
     EXPECT_TRUE(tm.script().done()) << screen();
     EXPECT_EQ(tm.read_file("ARCHIV/NEU.100"), data_file(1, 2, 100, "") + our_end("NEU     .100", 100));
     EXPECT_FALSE(tm.exists("QAZX.QZ1"));
+}
+
+TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::function<void()> road;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a source of its end record alone", [&] { tm.write_file("ARCHIV/DEMO.100", source_bytes(0)); },
+         [&] { new_run("040"); }, "Fichier départ vide"},
+        {"a table without a used row", [] {},
+         [&] {
+             select_new("neu", "040");
+             rearrange_road();
+             table_name("t1");
+             tm.keys(wait_text(11, 10, "001"), keys::F2);
+         },
+         "Tableau vide: rien à réagencer"},
+        {"a hand-off file that cannot be replaced",
+         [&] {
+             std::filesystem::create_directories(tm.path("ARCHIV/NEU.I01"));
+             tm.write_file("QAZX.QZ1", "old\r\n");
+             std::filesystem::permissions(tm.path("QAZX.QZ1"), std::filesystem::perms::owner_read);
+         },
+         [&] {
+             new_run("080");
+             tm.keys(wait_text(18, 12, " Accès interdit"), "i");
+         },
+         "QAZX.QZ1 non écrit: pas d'indexation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(4);
+        c.setup();
+        c.road();
+        avis(c.message);
+        leave();
+        const RunOutcome out = run();
+        EXPECT_EQ(out.chain_name, "Zobl.EXE");
+        EXPECT_TRUE(tm.script().done()) << screen();
+        EXPECT_FALSE(tm.exists("QUARN.QZ1"));
+        for (const char* f : {"ARCHIV/NEU.060", "ARCHIV/NEU.100", "ARCHIV/T1.UMW"}) std::filesystem::remove(tm.path(f));
+    }
+    EXPECT_EQ(tm.read_file("QAZX.QZ1"), "old\r\n");
 }

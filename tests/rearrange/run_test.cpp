@@ -46,12 +46,6 @@ protected:
         rearrange::UMWRUN(selection("DEMO    .100", target), table_of(rows), result, mode, report);
     }
     std::string target_file(std::string_view host = "ARCHIV/NEU.060") const { return tm.read_file(host); }
-    std::vector<std::string> leftovers() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(tm.path("ARCHIV")))
-            if (e.path().filename().string()[0] == '~') out.push_back(e.path().filename().string());
-        return out;
-    }
 };
 
 }  // namespace

@@ -32,12 +32,6 @@ protected:
         if (badrow) *badrow = bad;
         return result;
     }
-    std::vector<std::string> leftovers() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(tm.path("ARCHIV")))
-            if (e.path().filename().string()[0] == '~') out.push_back(e.path().filename().string());
-        return out;
-    }
 };
 
 }  // namespace
@@ -132,8 +126,7 @@ TEST_F(Table, ASaveOnAFullDiskLeavesTheOldTableAndNothingBesideIt) {
     EXPECT_EQ(result, "ABBRUCH");
     EXPECT_TRUE(capped.script().done());
     EXPECT_EQ(capped.read_file("ARCHIV/T1.UMW"), old);
-    for (const auto& e : std::filesystem::directory_iterator(capped.path("ARCHIV")))
-        EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    EXPECT_TRUE(leftovers(capped).empty());
 }
 
 TEST_F(Table, ATableFileTooLargeIsNamedAndNotRead) {
@@ -161,11 +154,7 @@ protected:
         for (int k = 1; k < item; ++k) tm.keys(keys::Down);
         tm.keys(keys::Enter);
     }
-};
-
-}  // namespace
-
-TEST_F(Naming, TheWaysOutOfTheNameField) {
+    // A way through the dialogue and what it gives.
     struct Case {
         const char* what;
         std::function<void()> keys;
@@ -173,7 +162,25 @@ TEST_F(Naming, TheWaysOutOfTheNameField) {
         const char* name;  // afterwards
         std::int16_t runatonce;
     };
-    const std::vector<Case> cases = {
+    void check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            name = "        .UMW";
+            runatonce = 7;
+            c.keys();
+            name_it();
+            EXPECT_TRUE(tm.script().done()) << screen();
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(name, c.name);
+            EXPECT_EQ(runatonce, c.runatonce);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Naming, TheWaysOutOfTheNameField) {
+    check({
         {"F5", [&] { field("", keys::F5); }, "f5", "        .UMW", 7},
         {"F1 shows the help and the field again",
          [&] { field("", keys::F1); tm.keys(wait_text(6, 6, "Indiquer nom tableau existant"), keys::Enter); field("", keys::F5); },
@@ -186,18 +193,7 @@ TEST_F(Naming, TheWaysOutOfTheNameField) {
          [&] { tm.keys(wait_text(12, 20, "F1= Aux. │ Nom tableau  :"), keys::F4, "n", keys::Right, "u", keys::Enter);
                field("nu"); },
          "TABELLE NEU", "nu      .UMW", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        name = "        .UMW";
-        runatonce = 7;
-        c.keys();
-        name_it();
-        EXPECT_TRUE(tm.script().done()) << screen();
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(name, c.name);
-        EXPECT_EQ(runatonce, c.runatonce);
-    }
+    });
     // The frame of the editor stands behind the dialogue.
     EXPECT_EQ(shown().at(5, 14, 26), "Tableau des réagencements:");
 }
@@ -205,14 +201,7 @@ TEST_F(Naming, TheWaysOutOfTheNameField) {
 TEST_F(Naming, AnExistingTableGoesThroughTheActionMenu) {
     tm.write_file("ARCHIV/T1.UMW", "");
     tm.write_file("ARCHIV/T2.UMW", "");
-    struct Case {
-        const char* what;
-        std::function<void()> keys;
-        const char* result;
-        const char* name;
-        std::int16_t runatonce;
-    };
-    const std::vector<Case> cases = {
+    check({
         {"its name, to be run", [&] { field("t1"); action(1); }, "TABELLE LADEN", "t1      .UMW", -1},
         {"its name, to be changed", [&] { field("t1"); action(2); }, "TABELLE LADEN", "t1      .UMW", 0},
         {"its name, the menu left", [&] { field("t1"); action(3); }, "OK", "t1      .UMW", 7},
@@ -221,16 +210,5 @@ TEST_F(Naming, AnExistingTableGoesThroughTheActionMenu) {
          "TABELLE LADEN", "T2      .UMW", -1},
         {"the list left", [&] { field(""); tm.keys(wait_text(7, 5, "         C:\\ARCHIV\\*.UMW"), keys::Esc); }, "f5",
          "        .UMW", 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        name = "        .UMW";
-        runatonce = 7;
-        c.keys();
-        name_it();
-        EXPECT_TRUE(tm.script().done()) << screen();
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(name, c.name);
-        EXPECT_EQ(runatonce, c.runatonce);
-    }
+    });
 }
