@@ -30,7 +30,6 @@ using namespace platform::literals;
 
 namespace {
 
-constexpr std::string_view kLaunchTokenName = "Quarn.qz1";
 constexpr std::int16_t kProjectChannel = 2, kTokenChannel = 99;
 
 bool blank8(std::string_view s) {
@@ -60,10 +59,11 @@ std::string date_text() {
 }
 
 // The record length of the data files the project's mask describes (its file read as far as a
-// mask reaches; a mask that cannot be read counts as one of no data).
+// mask reaches; a mask that is missing, cannot be read or is named by no path counts as one of
+// no data).
 long mask_record_length(std::string_view mask_path) {
     std::string answer;
-    FIEXIST1(mask_path, answer);
+    if (formats::split_path_form(mask_path)) FIEXIST1(mask_path, answer);
     std::string bytes;
     if (answer == "VORHANDEN" && !lowlevel::file_too_large(mask_path))
         bytes = read_whole(mask_path, formats::kMaskReadBytes).value_or("");
@@ -89,9 +89,9 @@ void UMWEXIT(std::string_view start_mode, std::string_view exit_mode) {
 
 void start_up(Program& p) {
     std::string answer;
-    FIEXIST1(kLaunchTokenName, answer);
+    FIEXIST1(formats::kLaunchToken, answer);
     if (answer != "VORHANDEN") formats::end_without_launch_token();
-    remove_file(kLaunchTokenName);
+    remove_file(formats::kLaunchToken);
 
     platform::Machine& m = platform::machine();
     DELKEYS();

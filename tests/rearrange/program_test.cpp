@@ -291,13 +291,26 @@ TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
              tm.keys(wait_text(18, 12, " Accès interdit"), "i");
          },
          "QAZX.QZ1 non écrit: pas d'indexation"},
+        {"no index builder to start",
+         [&] {
+             EXPECT_EQ(tm.read_file("QAZX.QZ1"), "old\r\n");  // not replaced in the case before
+             std::filesystem::permissions(tm.path("QAZX.QZ1"), std::filesystem::perms::owner_all);
+             std::filesystem::remove(tm.path("QAZX.QZ1"));
+             std::filesystem::create_directories(tm.path("ARCHIV/NEU.I01"));
+             std::erase(tm.host().programs, "qazp");
+         },
+         [&] {
+             new_run("080");
+             tm.keys(wait_text(18, 12, " Accès interdit"), "i");
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         install(4);
         c.setup();
         c.road();
-        avis(c.message);
+        if (c.message) avis(c.message);
         leave();
         const RunOutcome out = run();
         EXPECT_EQ(out.chain_name, "Zobl.EXE");
@@ -305,5 +318,18 @@ TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
         EXPECT_FALSE(tm.exists("QUARN.QZ1"));
         for (const char* f : {"ARCHIV/NEU.060", "ARCHIV/NEU.100", "ARCHIV/T1.UMW"}) std::filesystem::remove(tm.path(f));
     }
-    EXPECT_EQ(tm.read_file("QAZX.QZ1"), "old\r\n");
+    // Without a builder to start, the hand-off file stays written and the launch token goes.
+    EXPECT_EQ(tm.read_file("QAZX.QZ1"), "C:\\ARCHIV\\DEMO    .MSK\r\nC:\\ARCHIV\\NEU     .100\r\n 0 \r\n");
+}
+
+TEST_F(Program, ADataPathNotOfTheFormDriveDirectoryNameLeavesTheCurrentDirectory) {
+    install(3);
+    // A sound line, but its name part is no 8.3 name: the data directory stays the current one.
+    tm.write_file("PNAME.QZ1", formats::write_project_file("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV.D\\DEMO"));
+    tm.write_file("ROOT.100", source_bytes(1));
+    select_files();
+    tm.keys(wait_text(7, 18, "C:\\*.999"), keys::Esc);
+    leave();
+    const RunOutcome out = run();
+    EXPECT_TRUE(tm.script().done()) << out.message << box(shown(), 1, 1, 25, 80);
 }
