@@ -124,15 +124,19 @@ TEST_F(Program, AGoodRunIntoAnIndexedTargetHandsOverToTheIndexBuilder) {
         const char* target_length;  // the data length typed
         bool append;                // into NEU.100 of 3 records and its end record
         const char* line3;          // of QAZX.QZ1; nullptr: no hand-off
+        bool exit_mode = false;     // EXE-EXEP.QZ1 there: the hand-off is made all the same
     };
     for (const Case& c : {Case{"a new target of the mask's length", 80, "080", false, " 0 "},
                           Case{"appended to a target of the mask's length", 80, "080", true, " 4 "},
+                          Case{"with the exit-mode file", 80, "080", false, " 0 ", true},
                           Case{"a target of another length than the mask's", 80, "040", false, nullptr},
                           Case{"a mask of another length than the target's", 60, "080", false, nullptr}}) {
         SCOPED_TRACE(c.what);
-        for (const char* f : {"QAZX.QZ1", "QUARN.QZ1", "PELLUM.QZ1", "ARCHIV/NEU.100", "ARCHIV/NEU.060", "ARCHIV/T1.UMW"})
+        for (const char* f : {"QAZX.QZ1", "QUARN.QZ1", "PELLUM.QZ1", "EXE-EXEP.QZ1", "ARCHIV/NEU.100", "ARCHIV/NEU.060",
+                              "ARCHIV/T1.UMW"})
             std::filesystem::remove(tm.path(f));
         install(4, c.mask_data_length);
+        if (c.exit_mode) tm.write_file("EXE-EXEP.QZ1", "");
         const std::string reclen = rearrange::three_digits(std::stoi(c.target_length) + 20);
         std::filesystem::create_directories(tm.path("ARCHIV/NEU.I01"));
         std::filesystem::create_directories(tm.path("ARCHIV/NEU.J02"));  // another letter: not this mask's
