@@ -157,7 +157,7 @@ void convert_data(const std::vector<RowPlan>& plan, std::string_view source_data
         if (p.constant) insert = p.text;
         else if (p.from >= 1 && p.from <= source_data.size()) insert = source_data.substr(p.from - 1);
         const std::size_t n = std::min({p.length, insert.size(), room});
-        std::memcpy(target_data + p.to - 1, insert.data(), n);
+        if (n > 0) std::memcpy(target_data + p.to - 1, insert.data(), n);
     }
 }
 

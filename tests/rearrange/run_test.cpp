@@ -77,6 +77,8 @@ TEST_F(Run, TheTargetByteForByte) {
          TargetMode::New, 0, "OK", converted(1, "  AB") + our_end(kTarget, kT), 0},
         {"a copy from 78 of length 5 on 80 data bytes takes 3", source_bytes(1), std::nullopt, {{5, 78, 1}},
          TargetMode::New, 0, "OK", converted(1, data_of(1, 80).substr(77, 3)) + our_end(kTarget, kT), 0},
+        {"a copy from beyond the source's data part and an empty constant write nothing", source_bytes(1), std::nullopt,
+         {{5, 90, 1}, {3, 0, 5, ""}}, TargetMode::New, 0, "OK", converted(1, "") + our_end(kTarget, kT), 0},
         {"a later row overwrites an earlier one where they meet", source_bytes(1), std::nullopt,
          {{10, 1, 1}, {3, 0, 5, "xyz"}}, TargetMode::New, 0, "OK",
          converted(1, data_of(1, 80).substr(0, 4) + "xyz" + data_of(1, 80).substr(7, 3)) + our_end(kTarget, kT), 0},
