@@ -26,8 +26,8 @@ constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanF5 = 63;
 
 std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
-int pair_at(std::string_view spec, std::size_t at) {
-    return at < spec.size() ? static_cast<int>(dialog::number_of(spec.substr(at, 2))) : 0;
+int pair_at(std::string_view layout, std::size_t at) {
+    return at < layout.size() ? static_cast<int>(dialog::number_of(layout.substr(at, 2))) : 0;
 }
 
 std::string two_digits(int n) {
@@ -106,11 +106,11 @@ struct PickList {
 
 }  // namespace
 
-void POSBOX(std::string_view spec, std::string_view title, std::string_view footer, std::int16_t attr1,
+void POSBOX(std::string_view layout, std::string_view title, std::string_view footer, std::int16_t attr1,
             std::int16_t attr2, std::int16_t attr3) {
-    const int r = pair_at(spec, 0), c = pair_at(spec, 2);
-    int w = pair_at(spec, 4);
-    const int h = pair_at(spec, 6);
+    const int r = pair_at(layout, 0), c = pair_at(layout, 2);
+    int w = pair_at(layout, 4);
+    const int h = pair_at(layout, 6);
     w = std::max({w, static_cast<int>(title.size()), static_cast<int>(footer.size())});
     FENSTER(0, 1, 2, i16(r - 1), i16(c - 1), i16(r + h), i16(c + w), attr2, attr1, 218, 32);
     const std::string rule =

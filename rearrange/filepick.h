@@ -19,11 +19,11 @@ void FILEPICK(std::string_view drive, std::string_view directory, std::string_vi
               std::string& path, std::string& result, std::string_view position, std::int16_t kind,
               std::int16_t attrmask);
 
-// Opens a shadowed, single-framed window from spec (inner row, column, width, height, two digits
+// Opens a shadowed, single-framed window from layout (inner row, column, width, height, two digits
 // each; the width widened to the title's and the footer's length) with the title and the footer
 // centred in attribute 3, each set off by a rule in attribute 1; the inside in attribute 2. The
 // caller closes it (FENSTER level 0).
-void POSBOX(std::string_view spec, std::string_view title, std::string_view footer, std::int16_t attr1,
+void POSBOX(std::string_view layout, std::string_view title, std::string_view footer, std::int16_t attr1,
             std::int16_t attr2, std::int16_t attr3);
 
 }  // namespace rearrange
