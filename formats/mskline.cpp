@@ -29,6 +29,12 @@ std::string MaskField::stored_label() const {
     return label.substr(0, std::min<std::size_t>(label.size(), static_cast<std::size_t>(length)));
 }
 
+long record_length_of_mask(std::string_view mask_path, long from_mask) {
+    if (ends_with_nocase(mask_path, "MT1")) return 156;
+    if (ends_with_nocase(mask_path, "MI1")) return 83;
+    return from_mask;
+}
+
 MaskFile read_mask(std::string_view bytes) {
     std::string buffer(kMaskReadBytes, '\0');
     std::copy_n(bytes.begin(), std::min(bytes.size(), kMaskReadBytes), buffer.begin());

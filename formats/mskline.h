@@ -116,6 +116,14 @@ struct MaskFile {
 // Reads a mask from the bytes of its file (only the first 5940 are looked at).
 MaskFile read_mask(std::string_view bytes);
 
+// The record length of the data files a mask describes: `from_mask` (the mask's data length + 20),
+// except that a mask path ending "MT1" gives 156 and one ending "MI1" 83 (letters in any case),
+// whatever the mask says.
+long record_length_of_mask(std::string_view mask_path, long from_mask);
+inline long record_length_of_mask(std::string_view mask_path, const MaskFile& mask) {
+    return record_length_of_mask(mask_path, mask.record_length());
+}
+
 // What a mask is made from (the writer's side; masks are made outside the programs).
 struct MaskFieldDesign {
     std::string name;   // at most 15 characters

@@ -4,6 +4,7 @@
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "formats/datrec.h"
+#include "formats/mskline.h"
 #include "formats/pname.h"
 #include "formats/text.h"
 #include "indexbuilder/mainbib1.h"
@@ -83,8 +84,7 @@ void index_work(State& s) {
     std::string status;
     formats::MaskFile mask;
     DBDESCREAD(s.mask_path, s.L, mask, status);
-    if (formats::ends_with_nocase(s.mask_path, "MT1")) s.L = 156;
-    else if (formats::ends_with_nocase(s.mask_path, "MI1")) s.L = 83;
+    s.L = formats::record_length_of_mask(s.mask_path, s.L);
     s.data_length = s.L - 20;
     IDXMAXREAD();
     formats::settle_appends_beside(platform::machine().fs(), s.data_path);

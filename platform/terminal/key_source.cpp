@@ -69,7 +69,7 @@ bool TerminalKeySource::take_input(Keyboard& kb, double timeout) {
 
 void TerminalKeySource::pump(Keyboard& kb, bool block) {
     if (!block) {
-        if (take_input(kb, 0)) {
+        if (throttle_.ask_terminal(now_seconds()) && take_input(kb, 0)) {
             throttle_.work();
             throttle_.look_done(now_seconds());
             return;

@@ -35,9 +35,22 @@ public:
     void work() { run_ = 0; }
     int run() const { return run_; }
 
+    // Whether a look without waiting that begins at `now` asks the terminal for input: not within
+    // kQuiet of the last one that did, which finds only what the keyboard buffer holds. Asking
+    // costs a system call, and a job that looks for a key after every small piece of work (a
+    // record) would spend more time asking than working; a key so reaches the buffer at most
+    // kQuiet later.
+    static constexpr double kQuiet = 0.001;
+    bool ask_terminal(double now) {
+        if (last_asked_ >= 0 && now - last_asked_ < kQuiet) return false;
+        last_asked_ = now;
+        return true;
+    }
+
 private:
     int run_ = 0;
     double last_end_ = -1.0;
+    double last_asked_ = -1.0;
 };
 
 class TerminalKeySource final : public KeySource {

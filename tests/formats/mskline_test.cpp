@@ -185,3 +185,17 @@ TEST(MaskWriter, WritesTheColumnsTheReaderTakes) {
 }
 
 }  // namespace
+
+TEST(MaskRecordLength, MasksEndingMT1AndMI1FixTheirDataFilesWhateverTheySay) {
+    MaskBytes m = three_field_mask();  // data length 80
+    const formats::MaskFile mask = formats::read_mask(m.bytes);
+    struct Case {
+        const char* path;
+        long reclen;
+    };
+    for (const Case& c : {Case{"C:\\ARCHIV\\DEMO    .MSK", 100}, Case{"C:\\ARCHIV\\KARTEI  .MT1", 156},
+                          Case{"C:\\ARCHIV\\KARTEI  .mi1", 83}, Case{"C:\\ARCHIV\\MT1", 156}, Case{"C:\\ARCHIV\\X.MT2", 100}})
+        EXPECT_EQ(formats::record_length_of_mask(c.path, mask), c.reclen) << c.path;
+    // A mask without a data length describes records of the header alone.
+    EXPECT_EQ(formats::record_length_of_mask("C:\\LEER.MSK", formats::read_mask("")), 20);
+}

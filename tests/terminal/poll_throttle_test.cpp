@@ -49,3 +49,18 @@ TEST(PollThrottle, AKeyOrWorkStartsTheRunAgain) {
     t.work();
     for (double w : looks(t, PollThrottle::kRun, now, 1e-6)) EXPECT_EQ(w, 0.0);
 }
+
+TEST(PollThrottle, LooksWithinAMillisecondOfAskingTheTerminalFindOnlyTheBuffer) {
+    PollThrottle t;
+    double now = 5.0;
+    int asked = 0;
+    // A look after each of 10000 records converted in 5 ms asks about every millisecond.
+    for (int i = 0; i < 10000; ++i, now += 0.5e-6) asked += t.ask_terminal(now) ? 1 : 0;
+    EXPECT_GE(asked, 5);
+    EXPECT_LE(asked, 6);
+    // Looks a millisecond or more apart each ask.
+    for (int i = 0; i < 100; ++i) {
+        now += PollThrottle::kQuiet;
+        EXPECT_TRUE(t.ask_terminal(now));
+    }
+}

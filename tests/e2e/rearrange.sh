@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: the demo archive (mkarchiv) and an indexed, empty target NEU.100
+# beside it (mkindex). From the launcher stand-in zobl ("4"), the rearrangement program takes
+# DEMO.100 as its source and NEU of data length 080 as its target, to be written anew; a new
+# table of two rows is typed and F2 saves and runs it; the program hands over to the index
+# builder qazp, which comes back to the launcher, and idxcheck finds every record's key in the
+# index. A second run appends the source again with the saved table, run at once, and the index
+# is extended alike.
+#   rearrange.sh BIN_FOLDER
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_DIR=$(mktemp -d)
+. "$here/lib.sh"
+c="$E2E_DIR/C"
+mkdir -p "$c"
+records=300
+
+"$bin/mkarchiv" demo "$c" --records "$records" --seed 5 >/dev/null
+"$bin/mkarchiv" data "$c/ARCHIV/NEU.100" --mask "$c/ARCHIV/DEMO.MSK" --records 0
+# The index of NEU.100: its first 20 data bytes (record positions 21 to 40).
+"$bin/mkindex" --field 20,21 "$c/ARCHIV/NEU.100" 1 I >/dev/null
+
+e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
+  sh -c "cd '$c' && '$bin/zobl'; echo \"zobl exit \$?\"; sleep 600"
+
+# The launcher is back, the builder having run: no token is left.
+back_in_launcher() {
+  e2e_wait "═ Zobl ═" 60
+  for i in $(seq 1 200); do
+    [ ! -e "$c/QUARN.QZ1" ] && [ ! -e "$c/PELLUM.QZ1" ] && break
+    [ "$i" -eq 200 ] && e2e_fail "a token was left"
+    sleep 0.05
+  done
+}
+# The source list, DEMO.100 (the first), the proposed data length 080, the target NEU.
+select_neu() {
+  e2e_wait "Sélect fichier"
+  e2e_keys s
+  e2e_wait "C:\\ARCHIV\\*.999"
+  e2e_keys Enter
+  e2e_wait "Longueur du fichier but:80"
+  e2e_keys Enter
+  e2e_wait "Fichier but"
+  e2e_keys N E U Enter
+  e2e_wait " Nouvelle donnée"
+}
+
+# First run: NEU.100 written anew through a new table of two rows.
+e2e_wait "═ Zobl ═"
+e2e_keys 4
+select_neu
+e2e_keys Up Enter                    # " Réécrire "
+e2e_wait "C:│NEU     .100"
+e2e_keys r
+e2e_wait "Nom tableau  :"
+e2e_keys t 1 Enter
+e2e_wait "001 │"
+e2e_keys 2 0 Enter 1 Enter 1 Enter   # NAME: 20 bytes from 1 to 1
+e2e_wait "001 │  020   │ 001 │ 020"
+e2e_keys 1 5 Enter 3 6 Enter 2 1 Enter  # ORT: 15 bytes from 36 to 21
+e2e_wait "002 │  015   │ 036 │ 050"
+e2e_keys F2
+back_in_launcher
+[ -e "$c/ARCHIV/T1.UMW" ] || e2e_fail "the table was not saved"
+grep -q $'^ 0 \r$' "$c/QAZX.QZ1" || e2e_fail "the hand-off file does not say 0: $(cat -A "$c/QAZX.QZ1")"
+
+# Second run: the same source appended with the saved table, run at once.
+e2e_keys 4
+select_neu
+e2e_keys Down Enter                  # " Rajouter "
+e2e_wait "C:│NEU     .100"
+e2e_keys r
+e2e_wait "Nom tableau  :"
+e2e_keys t 1 Enter
+e2e_wait "Réagencement fichier"
+e2e_keys Enter
+back_in_launcher
+grep -q $'^ '"$((records + 1))"$' \r$' "$c/QAZX.QZ1" || e2e_fail "the hand-off file does not name the first new record: $(cat -A "$c/QAZX.QZ1")"
+e2e_keys 0
+e2e_wait "zobl exit 0"
+
+# The target: each source record twice, its header kept, NAME at 1 and ORT at 21, then the end
+# record.
+perl -e '
+  my ($src, $dst) = @ARGV;
+  local $/;
+  open(my $s, "<:raw", $src) or die; my $d = <$s>;
+  open(my $t, "<:raw", $dst) or die; my $n = <$t>;
+  my $count = int(length($d) / 100) - 1;
+  my $want = "";
+  for my $pass (1, 2) {
+    for my $r (1 .. $count) {
+      my $rec = substr($d, ($r - 1) * 100, 100);
+      my $data = substr($rec, 20, 20) . substr($rec, 55, 15);
+      $want .= substr($rec, 0, 20) . $data . (" " x (80 - length($data)));
+    }
+  }
+  $want .= substr("\x1a-DATEIENDE : NEU     .100" . ("-" x 100), 0, 100);
+  exit($want eq $n ? 0 : 1);
+' "$c/ARCHIV/DEMO.100" "$c/ARCHIV/NEU.100" || e2e_fail "NEU.100 is not the source converted twice"
+
+# Every record's key in the index, in key order, as the builder must have cut it.
+"$bin/idxcheck" "$c/ARCHIV/NEU.I01/NEU.I01" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "the index is broken"; }
+iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' > "$E2E_DIR/got.txt"
+perl -e '
+  my ($file) = @ARGV;
+  open(my $f, "<:raw", $file) or die; local $/; my $d = <$f>;
+  my $n = int(length($d) / 100) - 1;
+  my @out;
+  for my $r (1 .. $n) {
+    my $key = substr($d, ($r - 1) * 100 + 20, 20);
+    $key =~ s/^ +//;
+    $key = substr($key . (" " x 20), 0, 20);
+    $key =~ tr/a-z\x81\x84\x94/A-Z\x9A\x8E\x99/;
+    push @out, [$key, $r];
+  }
+  for my $k (sort { $a->[0] cmp $b->[0] or $a->[1] <=> $b->[1] } @out) { print "$k->[0]\t$k->[1]\n"; }
+' "$c/ARCHIV/NEU.100" > "$E2E_DIR/want.txt"
+[ "$(wc -l < "$E2E_DIR/want.txt")" -eq $((2 * records)) ] || e2e_fail "expected $((2 * records)) keys"
+cmp -s "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" || {
+  diff "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" | head -5 >&2
+  e2e_fail "the index's keys differ from the records of NEU.100"
+}
+echo "rearrangement in a real terminal: ok"
