@@ -60,11 +60,14 @@ void project_refused(std::string_view first_line) {
                "3");
 }
 
-// The return token, then the launcher in the program's place; to DOS when it cannot start.
+// The return token, then the launcher in the program's place; to DOS, the token taken back, when
+// it cannot start.
 [[noreturn]] void to_launcher() {
-    DATANLEG(in_start_folder(formats::kReturnToken));
+    const std::string token = in_start_folder(formats::kReturnToken);
+    DATANLEG(token);
     platform::machine().fs().close_all();
     platform::chain_start(kLauncher);
+    DATLOESCH(token);
     platform::end_to_dos(0);
 }
 
