@@ -353,9 +353,9 @@ void CopyJob::copy_location(std::string_view extension, bool name_source) {
     const std::string to = target_.substr(0, target_.size() - 3) + std::string(extension);
     if (!DATEXIST(from) || from == to || same_file(from, to)) return;
     const std::string text =
-        name_source ? cp("▒  Impossiblité copie correcte "_cp) + name12(from) + " ▒ Fichier localisation (rech. données) ▒" +
+        name_source ? cp("▒  Impossiblité copie correcte "_cp) + name12(from) + cp(" ▒ Fichier localisation (rech. données) ▒"_cp) +
                           cp("▒@▒  <I>nterruption  <N>ouvel essai  ▒"_cp)
-                    : cp("▒ Impossibilité copie correcte "_cp) + name12(to) + " ▒ fichier MOD  ▒" +
+                    : cp("▒ Impossibilité copie correcte "_cp) + name12(to) + cp(" ▒ fichier MOD  ▒"_cp) +
                           cp("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp);
     std::string buffer(4096, ' ');
     for (;;) {

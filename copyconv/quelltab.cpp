@@ -41,7 +41,7 @@ std::string name_part(std::string_view name12) { return STRTRIM(name12.substr(0,
 
 // "▒ Fichier NAME ne contient ▒ que N blocs  ▒"
 std::string only_records(std::string_view name, std::int64_t records) {
-    return cp("▒ Fichier "_cp) + std::string(name) + " ne contient ▒" + " que" + number_text(records) + " blocs  ▒";
+    return cp("▒ Fichier "_cp) + std::string(name) + cp(" ne contient ▒"_cp) + " que" + number_text(records) + cp(" blocs  ▒"_cp);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             print_at(r + 7, kColumn[2], cell[2], kOnGrey);
             if (refuse_too_large(t.path(r), 15, 15)) continue;
             if (source_records(t.path(r), L) < 1) {
-                tell(cp("▒ Fichier  "_cp) + cell[2] + " non existant ▒" + " ou vierge ▒");
+                tell(cp("▒ Fichier  "_cp) + cell[2] + cp(" non existant ▒"_cp) + cp(" ou vierge ▒"_cp));
                 continue;
             }
             c = 3;
@@ -239,7 +239,7 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             continue;
         }
         if (from > to) {
-            tell(cp("▒ Valeur pas inféricore à "_cp) + number_text(from) + " ▒");
+            tell(cp("▒ Valeur pas inféricore à "_cp) + number_text(from) + cp(" ▒"_cp));
             continue;
         }
         std::string ok;
@@ -346,7 +346,7 @@ void ZIELDIALOG(std::string& target, const SourceTable& t, std::string& result) 
                 return;
             }
             const std::string answer =
-                message_at(6, 20, cp("▒ DOS signale défaut ci-après: ▒▒ "_cp) + FEHLERTEXT(FEHLERNR()) + " ▒" +
+                message_at(6, 20, cp("▒ DOS signale défaut ci-après: ▒▒ "_cp) + FEHLERTEXT(FEHLERNR()) + cp(" ▒"_cp) +
                                       cp("▒@▒  <I>nterrompre   <N>ouvel essai  ▒"_cp),
                            "ZIN", 3);
             if (answer == "I") {

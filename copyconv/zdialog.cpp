@@ -144,7 +144,7 @@ bool same_file(std::string_view a, std::string_view b) {
 bool refuse_too_large(std::string_view path, int row, int column) {
     if (!DATZUGROSS(path)) return false;
     message_at(row, column,
-               std::string("▒ Fichier "_cp) + std::string(formats::last_chars(path, 12)) + " trop grand (2 Go et plus) ▒", "Z", 3);
+               std::string("▒ Fichier "_cp) + std::string(formats::last_chars(path, 12)) + std::string(" trop grand (2 Go et plus) ▒"_cp), "Z", 3);
     return true;
 }
 
@@ -251,7 +251,7 @@ std::string DOSFEHLBOX() {
     const std::int16_t n = FEHLERNR();
     const std::string text =
         n == 52 || n == 85 || n == 86 || n == 87 ? std::string("Accès refusé       "_cp) : FEHLERTEXT(n);
-    return message_at(6, 20, std::string("▒ DOS signale défaut ci-après ▒▒ "_cp) + text + " ▒" +
+    return message_at(6, 20, std::string("▒ DOS signale défaut ci-après ▒▒ "_cp) + text + std::string(" ▒"_cp) +
                           std::string("▒@▒  <I>nterruption  <N>ouvel essai  ▒"_cp),
                       "ZIN", 3);
 }

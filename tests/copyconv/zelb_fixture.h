@@ -84,6 +84,14 @@ protected:
             if (copyconv_test::has_text(s, utf8)) return true;
         return false;
     }
+    // The last screen shown while the program looked for a key that held the text.
+    const copyconv_test::Screen& last_with(std::string_view utf8) const {
+        for (auto it = shots.taken.rbegin(); it != shots.taken.rend(); ++it)
+            if (copyconv_test::has_text(*it, utf8)) return *it;
+        static const copyconv_test::Screen none{std::string(4000, '\0')};
+        ADD_FAILURE() << "no screen showed " << utf8;
+        return none;
+    }
     // Ends a run at the main menu: Escape and the launcher in the program's place.
     void expect_back_at_the_menu(const RunOutcome& out) {
         EXPECT_EQ(out.end, RunOutcome::End::Chain) << out.message;
@@ -91,6 +99,10 @@ protected:
         EXPECT_TRUE(tm.script().done());
     }
 };
+
+// Holds the keys after it back until the main menu is on the screen again (a copy reads typed-ahead
+// keys between its rows, looking for Escape).
+inline Step at_menu() { return platform::testing::wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"); }
 
 // A source row typed from its drive cell: the drive letter (Enter: the working directory's), the
 // name, the first and the last record.
