@@ -331,12 +331,14 @@ bool CopyJob::escape_asked() {
 
 std::string CopyJob::ask_last_number() {
     const int n = params_.N;
-    KASTEN(13, 16, static_cast<std::int16_t>(n + 23), 3, kOnGrey, 1, ' ', 1);
+    // The box of the question goes again once it is answered.
+    FENSTSTAPEL(0, 1, 13, 16, static_cast<std::int16_t>(n + 23), 3, kOnGrey, 1, ' ', 1);
     print_at(17, 16, "Letzte Bildnummer: " + std::string(static_cast<std::size_t>(n), ' '), kOnGrey);
     std::string text(static_cast<std::size_t>(n), ' '), key;
     locate(17, 35);
     std::int16_t cursor = 1;
     FELDEDIT("023112", text, std::string(static_cast<std::size_t>(n), '0'), "R0", classes::kDigits, "", cursor, key);
+    FENSTZU();
     return key == "esc" ? std::string(static_cast<std::size_t>(n), '0') : RECHTSBUND(text, static_cast<std::int16_t>(n), "0");
 }
 

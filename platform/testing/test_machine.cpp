@@ -39,7 +39,10 @@ std::vector<Step> type(std::string_view utf8_text) {
 }
 
 bool KeyScript::text_shown(const Step& s) const {
-    return video_.text(s.row, s.col, static_cast<int>(s.text.size())) == s.text;
+    if (s.row != 0) return video_.text(s.row, s.col, static_cast<int>(s.text.size())) == s.text;
+    for (int r = 1; r <= Video::kRows; ++r)
+        if (video_.text(r, 1, Video::kColumns).find(s.text) != std::string::npos) return true;
+    return false;
 }
 
 void KeyScript::pump(Keyboard& kb, bool block) {

@@ -29,7 +29,8 @@ struct Step {
 Step press(Key k);
 // The next `polls` looks at the keyboard find no key.
 Step idle(int polls);
-// Keys after this step are held back until the screen shows `utf8_text` at (row, col).
+// Keys after this step are held back until the screen shows `utf8_text` at (row, col); with row 0,
+// anywhere on the screen.
 Step wait_text(int row, int col, std::string_view utf8_text);
 // The characters of a UTF-8 text as typed keys (CP437 bytes with their scan codes).
 std::vector<Step> type(std::string_view utf8_text);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,12 @@ inline std::string next_disk_end(std::string_view name12, std::uint32_t L = kL) 
 // A data file of n records closed by the retrieval program's end record.
 inline std::string data_file(char tag, int n, std::string_view name12, std::uint32_t L = kL) {
     return records(tag, 1, n, L) + formats::end_record(formats::endtext::Search, name12, L);
+}
+
+// The bytes of a host file.
+inline std::string read_host(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 // A mask of one field for records of L bytes.
