@@ -149,3 +149,15 @@ TEST_F(Table, TheTargetDialogue) {
     EXPECT_EQ(out.end, RunEnd::Chain);
     EXPECT_EQ(tm.read_file("ARCHIV/NEU.100"), records('D', 1, 2) + copy_end("NEU     .100"));
 }
+
+// In path mode the name cell and the target's name open the file picker: a file chosen there, a
+// new target typed with F2.
+TEST_F(Table, PathModeChoosesTheFilesInThePicker) {
+    token();
+    tm.keys(keys::F2, keys::Enter, keys::Enter, keys::Down, keys::Enter, "2", keys::Enter, "3", keys::Enter, keys::F1,
+            keys::Enter, keys::F2, "PICK", keys::Enter, at_menu(), keys::Esc);
+    expect_back_at_the_menu(run());
+    EXPECT_TRUE(saw("Sélecter fichier"));
+    EXPECT_TRUE(saw("Nouveau fichier: DEMO    .100"));
+    EXPECT_EQ(tm.read_file("ARCHIV/PICK.100"), records('D', 2, 3) + copy_end("PICK    .100"));
+}
