@@ -161,8 +161,9 @@ std::int32_t drive_bytes(std::string_view drive, std::int64_t (platform::DosFs::
         g.fail(77);
         return 0;
     }
+    // A drive with room is ready; one without may be a drive without its disk.
     const std::string root = *letter ? std::string(1, *letter) + ":\\" : std::string("\\");
-    if (const DosErr e = fs().resolve(root).err; platform::is_critical(e)) {
+    if (const DosErr e = bytes > 0 ? DosErr::None : fs().resolve(root).err; platform::is_critical(e)) {
         g.ok(e);
         return 0;
     }

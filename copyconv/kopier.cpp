@@ -26,6 +26,10 @@ using platform::DosErr;
 namespace {
 
 constexpr std::int64_t kChunkBytes = 30000;
+// The target's bytes reach the disk in pieces that end on a boundary of this many bytes of the
+// file, the rest waiting for the next chunk: the host writes such pieces at the speed of a plain
+// file copy, where pieces of 30000 bytes cost it twice as long.
+constexpr std::int64_t kWriteBlock = 65536;
 constexpr std::string_view kStem = "ZLB";
 constexpr std::string_view kBuilder = "QAZ.EXE";
 // The append note of a new file: its fixed part, no end record (formats/appendnote.h).
@@ -86,6 +90,8 @@ private:
     Flow copy_rows();
     Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
     Flow disk_change(std::int64_t chunk);
+    bool write_gathered();
+    bool flush();
     Flow close_target(int kind);
     void give_up();
     void close_source();
@@ -107,6 +113,7 @@ private:
     std::int16_t th_ = 0, sh_ = 0;             // the target's and the current source's handles
     std::unique_ptr<formats::AppendGuard> guard_;  // the append note of the open target file
     std::int64_t pos_ = 0;                     // the target file's logical end: where the next record goes
+    std::string pending_;                      // the records before pos_ not yet written (less than a write block)
     std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
     std::int64_t row_count_ = 0, job_count_ = 0;
     int last_row_ = 0;
@@ -151,6 +158,7 @@ Flow CopyJob::open_target(bool first) {
         held = pos_ / L_;
     }
     pos_ = held * L_;
+    pending_.clear();
     end_known_ = true;
     held_before_ = first ? held : 0;
     append_ = false;  // every later opening, on the next disk, makes a new file
@@ -236,7 +244,7 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
     const std::int64_t records = chunk / L_;
     std::optional<std::string> typed;  // the last dossier number, asked once
     for (;;) {
-        while (LWFREI(target_) < chunk + static_cast<std::int64_t>(L_))
+        while (LWFREI(target_) < static_cast<std::int64_t>(pending_.size()) + chunk + static_cast<std::int64_t>(L_))
             if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
         print_at(row + 7, 63, counter(row_count_ + records), kOnGrey);
         print_at(14, 63, counter(job_count_ + records + held_before_), kOnGrey);
@@ -255,9 +263,7 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
             }
             if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
         }
-        if (!DOSFEHLER()) HDLSETZ(th_, static_cast<std::int32_t>(pos_));
-        if (!DOSFEHLER()) HDLSCHREIB(th_, buffer_);
-        if (!DOSFEHLER()) {
+        if (!DOSFEHLER() && write_gathered()) {
             pos_ += chunk;
             row_count_ += records;
             job_count_ += records;
@@ -290,17 +296,52 @@ Flow CopyJob::disk_change(std::int64_t chunk) {
     return open_target(false);
 }
 
-// The target file closed whole: cut at its records' end, the end record, the note gone.
+// The chunk read (buffer_) behind the records that wait: what ends on the last write-block
+// boundary is written, the rest waits. False, with nothing changed, when the write failed.
+bool CopyJob::write_gathered() {
+    const std::int64_t start = pos_ - static_cast<std::int64_t>(pending_.size());
+    const std::size_t waiting = pending_.size();
+    pending_ += buffer_;
+    const std::int64_t n = (start + static_cast<std::int64_t>(pending_.size())) / kWriteBlock * kWriteBlock - start;
+    if (n > 0) {
+        HDLSETZ(th_, static_cast<std::int32_t>(start));
+        if (!DOSFEHLER()) HDLSCHREIB(th_, std::string_view(pending_).substr(0, static_cast<std::size_t>(n)));
+        if (DOSFEHLER()) {
+            pending_.resize(waiting);
+            return false;
+        }
+        pending_.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The records that wait, written.
+bool CopyJob::flush() {
+    if (pending_.empty()) return true;
+    HDLSETZ(th_, static_cast<std::int32_t>(pos_ - static_cast<std::int64_t>(pending_.size())));
+    if (!DOSFEHLER()) HDLSCHREIB(th_, pending_);
+    if (DOSFEHLER()) return false;
+    pending_.clear();
+    return true;
+}
+
+// The target file closed whole: the records that wait written, the file cut at its records' end,
+// the end record, the note gone. "I" in the DOS error box first gives up the records that cannot
+// be written (the file then ends with the last whole record on the disk), then the file.
 Flow CopyJob::close_target(int kind) {
     for (;;) {
-        HDLSETZ(th_, static_cast<std::int32_t>(pos_));
+        if (flush()) HDLSETZ(th_, static_cast<std::int32_t>(pos_));
         if (!DOSFEHLER()) HDLKAPPEN(th_);
         if (!DOSFEHLER()) ENDBLKSCHR(th_, kind, L_, target_);
         if (!DOSFEHLER()) break;
-        if (DOSFEHLBOX() == "I") {
-            give_up();
-            return Flow::Abort;
+        if (DOSFEHLBOX() != "I") continue;
+        if (!pending_.empty()) {
+            pos_ = (pos_ - static_cast<std::int64_t>(pending_.size())) / L_ * L_;
+            pending_.clear();
+            continue;
         }
+        give_up();
+        return Flow::Abort;
     }
     if (guard_) guard_->done();
     guard_.reset();
@@ -313,6 +354,7 @@ Flow CopyJob::close_target(int kind) {
 void CopyJob::give_up() {
     HDLZU(th_);
     th_ = 0;
+    pending_.clear();
     guard_.reset();
     formats::settle_appends_beside(fs(), target_);
 }

@@ -5,6 +5,10 @@
 // that copy them) and, for an indexed target, the hand-off to the index builder, started in the
 // program's place. Also the end-record and hand-off writers that the text import shares.
 //
+// The source is read one chunk (INT(30000 / L) records) at a time, the free space tested before
+// each; the target's bytes are gathered and written in pieces that end on 64 KB boundaries of the
+// file, so that a large copy runs at the speed of a plain file copy.
+//
 // Every way out of a copy (the Escape question, "I" at a disk change, "I" in the DOS error box)
 // leaves each target file it wrote with whole records and one end record at their end, and every
 // file closed; while a target file is written an append note beside it lets the next program undo

@@ -131,31 +131,46 @@ TEST_F(Copy, TwoRangesOfTwoSourcesIntoANewTargetAndOntoAnOldOne) {
     EXPECT_EQ(tm.read_file("ARCHIV/SRC1.100"), data_file('A', 20, "SRC1    .100"));
 }
 
-// INT(30000 / L) records per write, the rest of the row in the last one, then the end record.
+// INT(30000 / L) records per chunk, the rest of the row in the last one: one read of the source
+// each. The target's writes gather the chunks into pieces that end on 64 KB boundaries.
 TEST_F(Copy, ChunksHoldWholeRecords) {
     struct Case {
         std::string ext;
         std::uint32_t L;
         int records;
-        std::vector<std::uint32_t> writes;
+        std::vector<std::uint32_t> reads;
     } cases[] = {
-        {"100", 100, 450, {30000, 15000, 100}},
-        {"DT1", 156, 400, {29952, 29952, 2496, 156}},
-        {"100", 100, 300, {30000, 100}},
+        {"100", 100, 450, {30000, 15000}},
+        {"DT1", 156, 400, {29952, 29952, 2496}},
+        {"100", 100, 300, {30000}},
+        {"100", 100, 1500, {30000, 30000, 30000, 30000, 30000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext + " " + std::to_string(c.records));
         install(c.records, c.ext, c.L);
         tm.machine().fs().remove("C:\\ARCHIV\\NEW." + c.ext);
-        WritesTo hook("NEW." + c.ext);
+        WritesTo reads("DEMO." + c.ext, FsOp::Read), writes("NEW." + c.ext);
         copyconv_test::Screen at_end;
-        hook.on_write = [&] { at_end = now(); };
-        tm.machine().fs().set_fault_hook(&hook);
+        writes.on_write = [&] { at_end = now(); };
+        struct Both final : platform::FaultHook {
+            WritesTo &a, &b;
+            Both(WritesTo& x, WritesTo& y) : a(x), b(y) {}
+            DosErr before(FsOp op, const std::string& p, std::uint32_t& n) override {
+                a.before(op, p, n);
+                return b.before(op, p, n);
+            }
+        } both(reads, writes);
+        tm.machine().fs().set_fault_hook(&both);
         expect_back_at_the_menu(copy({row("DEMO", 1, c.records)}, target("NEW")));
         tm.machine().fs().set_fault_hook(nullptr);
-        EXPECT_EQ(hook.sizes, c.writes);
+        EXPECT_EQ(reads.sizes, c.reads);
         EXPECT_EQ(tm.read_file("ARCHIV/NEW." + c.ext), records('D', 1, c.records, c.L) + copy_end("NEW     ." + c.ext, c.L));
         EXPECT_EQ(at_end.text(8, 63, 8), RECHTSBUND(std::to_string(c.records), 8, " "));
+        std::uint64_t at = 0;
+        for (std::size_t i = 0; i + 2 < writes.sizes.size(); ++i) {
+            at += writes.sizes[i];
+            EXPECT_EQ(at % 65536, 0u) << "write " << i;
+        }
     }
 }
 
@@ -319,10 +334,12 @@ TEST_F(Copy, AppendsGoBehindTheWholeRecordsOfATargetCutShortOrWithBytesAfterItsE
 // Every way out of a copy leaves the target with whole records and one end record at its end,
 // every file closed and no note behind; a retry starts the chunk again in both files.
 TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
-    tm.write_file("ARCHIV/SRC.100", data_file('S', 600, "SRC     .100"));
+    // Row 2 is four chunks; its third one is the first write, the rest and the end record follow.
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
     const std::string head = records('O', 1, 10);
-    const std::string all = head + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100");
-    const std::string part = head + records('S', 1, 3) + records('S', 1, 300) + copy_end("OLD     .100");
+    const std::string all = head + records('S', 1, 3) + records('S', 1, 1200) + copy_end("OLD     .100");
+    const std::string part = head + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100");
+    const Step I = platform::testing::press(char_key('I')), N = platform::testing::press(char_key('N'));
     struct Case {
         const char* name;
         std::string tail;  // the file a hook watches
@@ -334,23 +351,22 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
     } cases[] = {
         {"Escape before the first row", "", FsOp::Write, {}, 0, keys_of({keys::Esc, char_key('O')}),
          head + copy_end("OLD     .100")},
-        {"a failed write given up", "OLD.100", FsOp::Write, {3}, 0, {at_error_box(), platform::testing::press(char_key('I'))},
-         part},
-        {"a short write given up", "OLD.100", FsOp::Write, {3}, 1234, {at_error_box(), platform::testing::press(char_key('i'))},
-         part},
-        {"a failed write tried again", "OLD.100", FsOp::Write, {3}, 0,
-         {at_error_box(), platform::testing::press(char_key('N'))}, all},
-        {"a short write tried again", "OLD.100", FsOp::Write, {3}, 1234,
-         {at_error_box(), platform::testing::press(char_key('N'))}, all},
-        {"a failed read tried again", "SRC.100", FsOp::Read, {3}, 0, {at_error_box(), platform::testing::press(char_key('N'))},
-         all},
-        {"a failed read given up", "SRC.100", FsOp::Read, {3}, 0, {at_error_box(), platform::testing::press(char_key('I'))},
-         part},
-        {"the second source not opened", "SRC.100", FsOp::Open, {2, 3}, 0,
-         {at_error_box(), platform::testing::press(char_key('N')), at_error_box(), platform::testing::press(char_key('I'))},
+        {"a failed write given up", "OLD.100", FsOp::Write, {1}, 0, {at_error_box(), I}, part},
+        {"a short write given up", "OLD.100", FsOp::Write, {1}, 1234, {at_error_box(), I}, part},
+        {"a failed write tried again", "OLD.100", FsOp::Write, {1}, 0, {at_error_box(), N}, all},
+        {"a short write tried again", "OLD.100", FsOp::Write, {1}, 1234, {at_error_box(), N}, all},
+        {"a failed read tried again", "SRC.100", FsOp::Read, {4}, 0, {at_error_box(), N}, all},
+        {"a failed read given up", "SRC.100", FsOp::Read, {4}, 0, {at_error_box(), I}, part},
+        {"a read after the first write given up", "SRC.100", FsOp::Read, {5}, 0, {at_error_box(), I},
+         head + records('S', 1, 3) + records('S', 1, 900) + copy_end("OLD     .100")},
+        {"the second source not opened", "SRC.100", FsOp::Open, {2, 3}, 0, {at_error_box(), N, at_error_box(), I},
          head + records('S', 1, 3) + copy_end("OLD     .100")},
-        {"no end record can be written", "OLD.100", FsOp::Write, {4, 5}, 0,
-         {at_error_box(), platform::testing::press(char_key('N')), at_error_box(), platform::testing::press(char_key('I'))},
+        {"nothing reaches the disk", "OLD.100", FsOp::Write, {1, 2}, 0, {at_error_box(), I, at_error_box(), I},
+         head + copy_end("OLD     .100")},
+        {"the last records cannot be written", "OLD.100", FsOp::Write, {2}, 0, {at_error_box(), I},
+         // up to the last whole record the first write put on the disk
+         head + records('S', 1, 3) + records('S', 1, 642) + copy_end("OLD     .100")},
+        {"no end record can be written", "OLD.100", FsOp::Write, {3, 4}, 0, {at_error_box(), N, at_error_box(), I},
          old_file()},
     };
     for (const Case& c : cases) {
@@ -362,19 +378,21 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
         tm.machine().fs().set_fault_hook(&hook);
         std::vector<Step> then = keys_of({char_key('A')});
         then.insert(then.end(), c.answers.begin(), c.answers.end());
-        expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 600)}, target("OLD"), then));
+        expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 1200)}, target("OLD"), then));
         tm.machine().fs().set_fault_hook(nullptr);
-        EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), c.expected) << tm.read_file("ARCHIV/OLD.100").size() << " bytes";
+        const std::string now = tm.read_file("ARCHIV/OLD.100");
+        EXPECT_EQ(now.size(), c.expected.size());
+        EXPECT_TRUE(now == c.expected);
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
         EXPECT_FALSE(tm.exists("QAZX.QZ1"));
-        EXPECT_EQ(tm.read_file("ARCHIV/SRC.100"), data_file('S', 600, "SRC     .100"));
+        EXPECT_EQ(tm.read_file("ARCHIV/SRC.100"), data_file('S', 1200, "SRC     .100"));
     }
 }
 
 // "I" in the DOS error box: an indexed target that the job wrote goes to the builder all the same;
 // one it never touched keeps its indexes and no hand-off stays behind.
 TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
-    tm.write_file("ARCHIV/SRC.100", data_file('S', 600, "SRC     .100"));
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
     fs::create_directories(tm.path("ARCHIV/OLD.I01"));
     struct Case {
         const char* name;
@@ -383,7 +401,7 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         int fail;
         bool handed_off;
     } cases[] = {
-        {"written, then a write fails", "OLD.100", FsOp::Write, 3, true},
+        {"written, then a write fails", "OLD.100", FsOp::Write, 1, true},
         {"nothing written, the source cannot be opened", "SRC.100", FsOp::Open, 1, false},
     };
     for (const Case& c : cases) {
@@ -395,7 +413,7 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         tm.machine().fs().set_fault_hook(&hook);
         token();
         shots.taken.clear();
-        tm.keys(keys::Enter, row("SRC", 1, 3), row("SRC", 1, 600), keys::F1, target("OLD"), char_key('A'), at_error_box(),
+        tm.keys(keys::Enter, row("SRC", 1, 3), row("SRC", 1, 1200), keys::F1, target("OLD"), char_key('A'), at_error_box(),
                 char_key('I'));
         if (!c.handed_off) tm.keys(at_menu(), keys::Esc);
         const RunOutcome out = run();
@@ -405,8 +423,8 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         EXPECT_EQ(tm.exists("QAZX.QZ1"), c.handed_off);
         if (c.handed_off) {
             EXPECT_EQ(formats::read_hand_off(tm.read_file("QAZX.QZ1")).first_record, 11);
-            EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"),
-                      records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 300) + copy_end("OLD     .100"));
+            EXPECT_TRUE(tm.read_file("ARCHIV/OLD.100") ==
+                        records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100"));
         } else {
             EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), records('O', 1, 10) + copy_end("OLD     .100"));
         }
@@ -503,9 +521,9 @@ TEST_F(Copy, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
     std::cout << "kill seed " << seed << " (ARCHIV_KILL_SEED replays it)\n";
     SCOPED_TRACE("kill seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    tm.write_file("ARCHIV/SRC.100", data_file('S', 600, "SRC     .100"));
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
     const std::string before = old_file();
-    const std::string after = records('O', 1, 10) + records('S', 1, 600) + records('S', 2, 4) + copy_end("OLD     .100");
+    const std::string after = records('O', 1, 10) + records('S', 1, 1200) + records('S', 2, 4) + copy_end("OLD     .100");
 
     const auto append_in_child = [&](int k, double cut_to) {
         tm.write_file("ARCHIV/OLD.100", before);
@@ -513,14 +531,14 @@ TEST_F(Copy, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
             return p.ends_with("OLD.100") || p.find("~APP") != std::string::npos;
         });
         return platform::testing::run_in_child(tm, &hook, [&] {
-            copy({row("SRC", 1, 600), row("SRC", 2, 4)}, target("OLD"), keys_of({char_key('A')}));
+            copy({row("SRC", 1, 1200), row("SRC", 2, 4)}, target("OLD"), keys_of({char_key('A')}));
             return std::min(hook.writes(), 255);
         });
     };
     const platform::testing::ChildEnd whole = append_in_child(0, 1);
     ASSERT_FALSE(whole.killed);
     const int writes = whole.status;
-    ASSERT_GE(writes, 5) << "the note, three chunks, the end record";
+    ASSERT_GE(writes, 4) << "the note, a block, the rest, the end record";
     ASSERT_EQ(tm.read_file("ARCHIV/OLD.100"), after);
 
     for (int k = 1; k <= writes; ++k) {
