@@ -102,6 +102,9 @@ std::vector<Step> keys_of(std::initializer_list<platform::Key> ks) {
 TEST_F(Copy, TwoRangesOfTwoSourcesIntoANewTargetAndOntoAnOldOne) {
     tm.write_file("ARCHIV/SRC1.100", data_file('A', 20, "SRC1    .100"));
     tm.write_file("ARCHIV/SRC2.100", data_file('B', 30, "SRC2    .100"));
+    // Sources are only read: one without write permission is copied all the same.
+    fs::permissions(tm.path("ARCHIV/SRC2.100"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     const std::string copied = records('A', 5, 8) + records('B', 10, 25);
 
     // The screen as the end record is written.

@@ -117,6 +117,12 @@ TEST_F(Table, ErasingASourceIsRefusedAsAFile) {
         EXPECT_TRUE(saw("Un des fichiers départ indentique celui but"));
         EXPECT_EQ(tm.read_file("ARCHIV/DEMO.100"), data_file('D', 10, "DEMO    .100"));
     }
+    // Appending a file to itself stays allowed.
+    token();
+    tm.keys(keys::Enter, row("DEMO", 8, 10), keys::F1, target("TWIN"), char_key('A'), at_menu(), keys::Esc);
+    expect_back_at_the_menu(run());
+    EXPECT_EQ(tm.read_file("ARCHIV/DEMO.100"), records('D', 1, 10) + records('D', 8, 10) + copy_end("TWIN    .100"));
+
     tm.write_file("ARCHIV/OTHER.100", data_file('O', 4, "OTHER   .100"));
     token();
     shots.taken.clear();
@@ -143,6 +149,14 @@ TEST_F(Table, TheTargetDialogue) {
             keys::Esc);
     expect_back_at_the_menu(run());
     EXPECT_EQ(tm.read_file("ARCHIV/NEU.100"), records('D', 1, 2) + copy_end("NEU     .100"));
+
+    // A target too large for the programs is not appended to.
+    if (platform::testing::make_sparse(tm.path("ARCHIV/HUGE.100"), "x", std::uint64_t{1} << 31)) {
+        out = table_run(steps({row("DEMO", 1, 2), k({keys::F1}), target("HUGE"), k({char_key('A')}), kDismiss}));
+        EXPECT_EQ(out.end, RunEnd::Chain);
+        EXPECT_TRUE(saw("HUGE    .100 trop grand (2 Go et plus)"));
+        EXPECT_EQ(std::filesystem::file_size(tm.path("ARCHIV/HUGE.100")), std::uint64_t{1} << 31);
+    }
 
     // An answer other than E, A or N leaves the dialogue; the file is untouched.
     out = table_run(steps({row("DEMO", 1, 2), k({keys::F1}), target("NEU")}));
