@@ -12,8 +12,10 @@
 //   the codes of the 25 label characters plus once more those of the first 12, summed in single
 //   precision.
 //
-// The list a reader takes is records 1 to (size / 37) - 1: every record but the last. A writer
-// writes records 1 to N + 1 over the old file without shortening it, so later records stay.
+// The list a reader takes is records 1 to (size / 37) - 1: every record but the last. The writer
+// (ZUSATZ) makes the whole file anew beside the old one and puts it in its place, so the file
+// holds exactly records 1 to N + 1 and no stale record follows the check record; a kill or a
+// failed write leaves the old file.
 #pragma once
 
 #include <cstddef>

@@ -8,12 +8,14 @@
 //   | 1    | the mask path                                                                 |
 //   | 2    | the data path, in path form (the builder takes the name from the last 12)    |
 //   | 3    | first record to index, decimal, read by its leading numeric value; below 1   |
-//   |      | counts as 1 (the whole file, every index re-created)                          |
+//   |      | counts as 1 (the whole file, every index re-created); a value that is not a  |
+//   |      | whole number is refused                                                       |
 //
 //   START.QZ1: one line, the program to type ("ZELB.EXE") and CR LF; readers take the first line.
 //   NEUSTART.QZ1: empty; only its presence counts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +34,8 @@ struct HandOff {
 
     // The first record the builder indexes: first_record, or 1 when that is below 1.
     double first_to_index() const { return first_record < 1 ? 1 : first_record; }
+    // Whether line 3 names a whole record number (" 1.5" does not: the builder refuses it).
+    bool first_is_whole() const { return std::floor(first_record) == first_record; }
 };
 
 HandOff read_hand_off(std::string_view bytes);

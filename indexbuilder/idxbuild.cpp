@@ -76,6 +76,13 @@ void error_box(int number) {
     IXBERRMSG("", number, answer);
 }
 
+// The key one greater, as a big-endian number of key-length bytes; false when every byte is 255.
+bool next_key(std::string& key) {
+    for (std::size_t i = key.size(); i-- > 0;)
+        if (++key[i] != '\0') return true;
+    return false;
+}
+
 // One run of IDXBUILD: what is open, and the counters.
 class IndexRun {
 public:
@@ -157,6 +164,74 @@ private:
         return false;
     }
 
+    void engine_error(int number) {
+        error_box(number);
+        shown_ = number;
+    }
+
+    // File number and keys already in that file for a first record.
+    int file_of(double first) const { return static_cast<int>(std::min(std::ceil(first / s_.limit), 1000.0)); }
+    double keys_before(double first, int n) const { return (first - 1) - (n - 1) * s_.limit; }
+
+    // An extension goes on only in an index that holds what it should. One that a run did not
+    // finish (a file of it marked as being built, or cut short at its creation), or whose file n
+    // holds the key of a record from the first record to index on already (a run stopped after
+    // it wrote them), is rebuilt from record 1: going on would lose or double keys.
+    bool must_rebuild(std::int64_t per_buffer, const lowlevel::Segment& seg) {
+        const int n = file_of(first_);
+        if (n > kMaxFileNumber) return false;  // refused with 131 below
+        for (int f = 1; f <= n; ++f)
+            if (const auto path = IDXPATH(d_, f); path && IDXUNFINISHED(*path)) return true;
+        if (keys_before(first_, n) == 0) return false;  // file n is created anew
+        return extended_before(n, per_buffer, seg);
+    }
+
+    bool extended_before(int n, std::int64_t per_buffer, const lowlevel::Segment& seg) {
+        const auto path = IDXPATH(d_, n);
+        if (!path || lowlevel::FILETEST(*path) == 0) return false;
+        // The first record from the first record to index on that gets a key, in file n's range.
+        const long L = s_.L;
+        std::int64_t left = std::min(whole(std::nearbyint(s_.records)), whole(n * s_.limit)) - whole(first_) + 1;
+        lowlevel::HSEEKPOS(data_, static_cast<std::int32_t>(std::min((first_ - 1) * L, 2147483646.0)) + 1);
+        std::string record(static_cast<std::size_t>(L), ' ');
+        std::string key(static_cast<std::size_t>(plan_.keylen), ' ');
+        double recno = first_ - 1;
+        bool found = false;
+        while (left > 0 && !found) {
+            std::uint16_t done = 0;
+            std::int16_t status = 0;
+            lowlevel::BLKREAD(data_, seg, 0, static_cast<std::uint16_t>(std::min(left, per_buffer) * L), done, status);
+            const std::int64_t got = status > 0 ? 0 : done / L;
+            if (got == 0) return false;  // the build itself reports it
+            for (std::int64_t j = 1; j <= got && !found; ++j) {
+                lowlevel::RECGET(seg, 0, static_cast<std::uint16_t>(j), record);
+                recno += 1;
+                found = record_key(plan_, record, s_.keyfold, key);
+            }
+            left -= got;
+        }
+        if (!found) return false;
+        // The greatest pair of that key: entries of one key lie in record-number order.
+        std::int16_t h = 0, err = 0, unique = 0, K = 0;
+        eng_.IDXOPEN(h, err, *path, 0, unique, desc_, K, 0, 0);
+        if (err != 0) return false;  // the build's own open reports it
+        bool holds = false;
+        if (K == plan_.keylen) {
+            std::string probe = key;
+            std::int32_t rn = 0;
+            if (next_key(probe)) {
+                eng_.IDXSEEK(h, err, probe, rn, 0);
+                if (err == 0) eng_.IDXSEEK(h, err, probe, rn, -1);
+            } else {
+                err = indexengine::idxerr::NotFound;
+            }
+            if (err == indexengine::idxerr::NotFound) eng_.IDXSEEK(h, err, probe, rn, 2);
+            holds = err == 0 && probe == key && rn >= recno;
+        }
+        eng_.IDXCLOSE(h, err);
+        return holds;
+    }
+
     void body() {
         // Key descriptor and key fields.
         first_file_ = IDXPATH(d_, 1);
@@ -188,8 +263,9 @@ private:
             return leave();
         }
         const long L = s_.L;
-        std::int64_t to_read = whole(std::nearbyint(s_.records) - first_ + 1);
         const std::int64_t per_buffer = (2 * words) / L;
+        if (first_ > 1 && must_rebuild(per_buffer, seg)) first_ = 1;
+        std::int64_t to_read = whole(std::nearbyint(s_.records) - first_ + 1);
         lowlevel::FENSTER(0, 1, 0, kStatusRow, 2, kStatusRow, 79, colour(20), colour(19), 0, 0);
         window_open_ = true;
         std::string count;
@@ -201,11 +277,11 @@ private:
         lowlevel::HSEEKPOS(data_, static_cast<std::int32_t>(std::min(offset, 2147483646.0)) + 1);
         start_time_ = time8();
         recno_ = first_ - 1;
-        n_ = static_cast<int>(std::min(std::ceil(first_ / s_.limit), 1000.0));
-        count_ = (first_ - 1) - (n_ - 1) * s_.limit;
+        n_ = file_of(first_);
+        count_ = keys_before(first_, n_);
         progress(50, false);
         if (n_ > kMaxFileNumber) {
-            error_box(indexengine::idxerr::FileNumber);
+            engine_error(indexengine::idxerr::FileNumber);
             return leave();
         }
 
@@ -275,7 +351,7 @@ private:
                 return Next::Leave;
             }
             if (err != 0) {
-                error_box(err);
+                engine_error(err);
                 return Next::Leave;
             }
         }
@@ -289,12 +365,12 @@ private:
             eng_.IDXCLOSE(h_, err);
             index_open_ = eng_.slot_open(h_);
             if (err != 0) {
-                error_box(err);
+                engine_error(err);
                 return Next::Leave;
             }
             ++n_;
             if (!create_file()) {
-                if (err_ != 0) error_box(err_);  // 0: the file was refused with its own message
+                if (err_ != 0) engine_error(err_);  // 0: the file was refused with its own message
                 return Next::Leave;
             }
         }
@@ -312,8 +388,10 @@ private:
             eng_.IDXCLOSE(h_, err);
             if (err != 0) pending_ = err;
         }
+        // An error already shown for this index (an insert's 130, say, which its close repeats)
+        // is not shown twice.
         if (pending_ != 0) {
-            error_box(pending_);
+            if (pending_ != shown_) error_box(pending_);
             status_ = "!OK";
         }
         // A rebuilt index has no keys beyond its last file: older continuation files go.
@@ -349,6 +427,7 @@ private:
     bool rebuilt_ = false;
     std::int16_t h_ = 0, err_ = 0, unique_ = 0, K_ = 0;
     int pending_ = 0;
+    int shown_ = 0;
     double recno_ = 0;
     int n_ = 1;
     double count_ = 0;
@@ -378,11 +457,13 @@ void IDXMAXREAD() {
     }
     const auto lines = read_text_lines(path);
     const double v = lines.empty() ? 0 : formats::leading_value(lines[0]);
-    if (v > 0) {
+    if (std::isfinite(v) && v >= 1 && v == std::floor(v)) {
         s.limit = v;
         return;
     }
-    // With no positive limit every record would start a file of its own.
+    // With no positive limit every record would start a file of its own; with a fraction (or
+    // digits beyond any number) the count of the first file would not start at 0, and the build
+    // would open a file 02 (or 00) that is not there.
     message(2, 17, std::string("Fehlerhafte Angabe in idx.max#Schlüssel je Indexdatei : 250000#<Taste>#"_cp));
     s.limit = kDefaultLimit;
 }

@@ -37,6 +37,20 @@ void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status) {
     lowlevel::HCLOSE(h);
 }
 
+bool IDXUNFINISHED(std::string_view path) {
+    std::uint16_t h = 0;
+    std::int16_t err = 0;
+    lowlevel::HOPEN(path, 0, 0, h, err);
+    if (err != 0) return false;
+    std::string header(indexengine::kHeadSize, '\0');
+    std::uint16_t done = 0;
+    std::int16_t st = 0;
+    lowlevel::HREADSTR(h, header, done, st);
+    lowlevel::HCLOSE(h);
+    return done < indexengine::kHeadSize ||
+           indexengine::HeadView{reinterpret_cast<const std::uint8_t*>(header.data())}.being_built();
+}
+
 int IDXLIST(std::vector<std::string>& list, std::string& /*status*/) {
     if (state().build && state().build->beep_before_list) BEEP();
     const formats::IDXDIR dirs = index_dirs();

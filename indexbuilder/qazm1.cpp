@@ -212,7 +212,9 @@ void QAZM1(const std::vector<std::string>& args, const Build& build) {
     if (status == "ABBRUCH") platform::end_to_dos(0);
     s.current_drive = drive;
 
-    // 7, 8: the hand-off file.
+    // 7, 8: the hand-off file. A first record that is not a whole number would cut every key at
+    // the wrong place: no index is touched.
+    bool usable = true;
     if (exists(formats::kHandOffName)) {
         std::string bytes;
         for (const auto& line : read_text_lines(formats::kHandOffName)) bytes += line + "\r\n";
@@ -222,11 +224,19 @@ void QAZM1(const std::vector<std::string>& args, const Build& build) {
         s.mask_path = formats::mend_path_form(h.mask_path).value_or(h.mask_path);
         s.data_path = formats::mend_path_form(h.data_path).value_or(h.data_path);
         s.first = h.first_to_index();
+        if (!h.first_is_whole()) {
+            std::string answer;
+            MELDBOX(2, 17, 10, "@", "", "",
+                    "Fehlerhafte Angabe in QAZX.QZ1#Erster Satz :" + basic_str(h.first_record) +
+                        "#Indizes werden nicht erstellt#<Taste>#",
+                    answer);
+            usable = false;
+        }
     }
     s.data_drive = s.data_path.substr(0, 1);
 
     // 9 to 12, when there is a mask and a data file to work on.
-    if (s.hand_off && hand_off_usable(s)) index_work(s);
+    if (usable && s.hand_off && hand_off_usable(s)) index_work(s);
 
     // 13.
     builder_end(s);

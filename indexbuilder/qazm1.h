@@ -65,12 +65,15 @@ int IDXLIST(std::vector<std::string>& list, std::string& status);
 // The 100 key-descriptor bytes of an index file (from byte 24); status "!OK" and desc 100
 // blanks when the file cannot be opened.
 void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status);
+// Whether an index file was left unfinished: it carries the being-built mark, or holds less than
+// a header (its creation was cut short). False when it cannot be opened.
+bool IDXUNFINISHED(std::string_view path);
 
 // ---- the build of one index ---------------------------------------------------------------
 // The upper-case table: a-z, ü, ä, ö to A-Z, Ü, Ä, Ö; every other byte itself.
 std::string KEYFOLD();
-// The key-count limit from idx.max (created with 250000 when missing; a limit of 0 or less,
-// or not a number, reported and 250000 used).
+// The key-count limit from idx.max (created with 250000 when missing; a limit that is not a
+// whole number of at least 1, or not a number, reported and 250000 used).
 void IDXMAXREAD();
 // The read buffer's size in 16-bit words (0 when 10 records do not fit the free memory).
 void IXBMEMCHK(long& words, std::int64_t size);

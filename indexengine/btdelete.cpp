@@ -43,15 +43,16 @@ int IndexEngine::delete_pair(int slot, std::string_view key, std::uint32_t recno
         std::memcpy(b + off + 4, pred.key.data(), static_cast<std::size_t>(K));
         put32be(b + off + 4 + K, pred.recno);
         IXBLKWRITE(b, inner, slot);
+        if (io_error_) return -idxerr::IoError;
         if (nesting < kMaxNesting) delete_pair(slot, pred.key, pred.recno, true, nesting + 1);
-        return 0;
+        return io_error_ ? -idxerr::IoError : 0;
     }
     const bool spare = nv.recno(h) != 0;
     std::memmove(a + off, a + off + E, kBlock - static_cast<std::size_t>(off + E));
     std::memset(a + (N - 1) * E + 4, 0, kBlock - static_cast<std::size_t>((N - 1) * E + 4));
     if (spare || d == 0) {
         IXBLKWRITE(a, s.pos[d], slot);
-        return 0;
+        return io_error_ ? -idxerr::IoError : 0;
     }
     return rebalance(slot);
 }
@@ -68,6 +69,7 @@ int IndexEngine::rebalance(int slot) {
     std::uint8_t* par = parent_.data();
     const NodeView Nd{node, K, N}, S{sib, K, N}, P{par, K, N};
     IXBLKREAD(par, s.pos[d - 1], slot);
+    if (io_error_) return -idxerr::IoError;
     const int c = s.idx[d - 1];
     const bool right = c < N && P.child(c + 1) != 0;
     if (!right && c < 1) {
@@ -101,24 +103,27 @@ int IndexEngine::rebalance(int slot) {
         clear_from(sib, (us - 1) * E + 4);
     }
     if (spare) {
-        IXBLKWRITE(sib, sib_pos, slot);
-        IXBLKWRITE(par, s.pos[d - 1], slot);
-        IXBLKWRITE(node, s.pos[d], slot);
+        for (const auto& [b, pos] : {std::pair{sib, sib_pos}, {par, s.pos[d - 1]}, {node, s.pos[d]}}) {
+            IXBLKWRITE(b, pos, slot);
+            if (io_error_) return -idxerr::IoError;
+        }
         return 0;
     }
+    // A merge writes the node that takes the entries before it frees the other one.
     if (right) {
         // Merge the right sibling into the node.
         std::memcpy(Nd.key(h - 1), P.key(sep), pair);
         std::memcpy(node + h * E, sib, static_cast<std::size_t>(h * E + 4));
-        IXBLKFREE(sib, sib_pos, slot);
         IXBLKWRITE(node, s.pos[d], slot);
+        if (!io_error_) IXBLKFREE(sib, sib_pos, slot);
     } else {
         // Merge the node into its left sibling.
         std::memcpy(S.key(h), P.key(sep), pair);
         std::memcpy(sib + (h + 1) * E, node, static_cast<std::size_t>((h - 1) * E + 4));
-        IXBLKFREE(node, s.pos[d], slot);
         IXBLKWRITE(sib, sib_pos, slot);
+        if (!io_error_) IXBLKFREE(node, s.pos[d], slot);
     }
+    if (io_error_) return -idxerr::IoError;
     s.depth = d - 1;
     return fixup(slot, sep * E);
 }
@@ -136,18 +141,22 @@ int IndexEngine::fixup(int slot, int x) {
     if (io_error_) return -idxerr::IoError;
     if (d == 0 && nv.recno(1) == 0) {
         // The root's only entry was the separator: the merged node becomes the root.
+        if (!is_block_pos(nv.child(0), get32(hd + head::End))) {
+            io_error_ = true;  // a broken file: the header never names a block that is not one
+            return -idxerr::IoError;
+        }
         put32(hd + head::Root, nv.child(0));
         IXBLKFREE(a, s.pos[0], slot);
         put16(hd + head::Levels, static_cast<std::uint16_t>(get16(hd + head::Levels) - 1));
         IXHDRSTORE(slot);
-        return 0;
+        return io_error_ ? -idxerr::IoError : 0;
     }
     const bool spare = nv.recno(h) != 0;
     std::memmove(a + x + 4, a + x + 4 + E, kBlock - static_cast<std::size_t>(x + 4 + E));
     std::memset(a + (N - 1) * E + 4, 0, kBlock - static_cast<std::size_t>((N - 1) * E + 4));
     if (d == 0 || spare) {
         IXBLKWRITE(a, s.pos[d], slot);
-        return 0;
+        return io_error_ ? -idxerr::IoError : 0;
     }
     return rebalance(slot);
 }

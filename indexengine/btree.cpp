@@ -32,6 +32,7 @@ bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup) {
     const bool dup = allow_dup || h.duplicates();
     const std::size_t len = static_cast<std::size_t>(nv.K + extra);
     too_deep_ = false;
+    s.cursor = true;
     std::uint32_t pos = h.root();
     int remembered = -1;
     for (int d = 0;; ++d) {
@@ -42,7 +43,12 @@ bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup) {
         }
         s.depth = d;
         s.pos[d] = pos;
+        s.idx[d] = 0;
         IXBLKREAD(A(), pos, slot);
+        if (io_error_) {  // nothing is decided on a node not read whole
+            offset = 0;
+            return false;
+        }
         int i = 0;
         int cmp = 1;
         while (i < nv.N && nv.recno(i) != 0) {
@@ -66,7 +72,7 @@ bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup) {
                 s.depth = remembered;
                 IXBLKREAD(A(), s.pos[remembered], slot);
                 offset = s.idx[remembered] * E;
-                return true;
+                return !io_error_;
             }
             offset = i * E;
             return false;
@@ -90,7 +96,7 @@ IndexEngine::Found IndexEngine::BTFIND(int slot, std::string_view key, int mode)
     fill_search_key(key, 0, nv.K);
     int off = 0;
     if (descend(slot, 0, off, false)) return entry_at(slot, off);
-    if (mode == 1 || too_deep_) return {};
+    if (mode == 1 || too_deep_ || io_error_) return {};
     Slot& s = slots_[slot];
     const int i = s.idx[s.depth];
     if (i < nv.N && nv.recno(i) != 0) return entry_at(slot, off);  // the first greater key
@@ -105,7 +111,7 @@ IndexEngine::Found IndexEngine::BTFIRST(int slot) {
     std::memset(skey_.data(), 0x00, static_cast<std::size_t>(nv.K + 4));
     int off = 0;
     descend(slot, 4, off, false);
-    if (too_deep_) return {};
+    if (too_deep_ || io_error_) return {};
     return entry_at(slot, off);
 }
 
@@ -115,7 +121,7 @@ IndexEngine::Found IndexEngine::BTLAST(int slot) {
     std::memset(skey_.data(), 0xFF, static_cast<std::size_t>(nv.K + 4));
     int off = 0;
     descend(slot, 4, off, false);
-    if (too_deep_ || off == 0) return {};
+    if (too_deep_ || io_error_ || off == 0) return {};
     Slot& s = slots_[slot];
     s.idx[s.depth] -= 1;
     return entry_at(slot, off - nv.esize());
@@ -124,15 +130,18 @@ IndexEngine::Found IndexEngine::BTLAST(int slot) {
 IndexEngine::Found IndexEngine::BTNEXT(int slot) { return step(slot, true); }
 IndexEngine::Found IndexEngine::BTPREV(int slot) { return step(slot, false); }
 
-// The entry after (forward) or before the cursor; the two directions mirror each other.
+// The entry after (forward) or before the cursor; the two directions mirror each other. Without
+// a cursor (nothing found since the open) the first or the last entry.
 IndexEngine::Found IndexEngine::step(int slot, bool forward) {
     if (!slot_open(slot)) return {};
     Slot& s = slots_[slot];
+    if (!s.cursor) return forward ? BTFIRST(slot) : BTLAST(slot);
     const NodeView nv = view(A(), slot);
     int d = s.depth;
     int g = s.idx[d] + (forward ? 1 : 0);
     s.idx[d] = g;
     IXBLKREAD(A(), s.pos[d], slot);
+    if (io_error_) return {};
     // Down: the leftmost entry of the subtree right of the old entry (forward), or the rightmost
     // of the subtree left of it, every level below taken at its rightmost child.
     bool below = false;
@@ -149,6 +158,7 @@ IndexEngine::Found IndexEngine::step(int slot, bool forward) {
         g = 0;
         below = true;
         IXBLKREAD(A(), child, slot);
+        if (io_error_) return {};
     }
     if (!forward) g -= 1;
     // At a leaf the entry itself; else up to the first ancestor with an entry on that side.
@@ -162,6 +172,7 @@ IndexEngine::Found IndexEngine::step(int slot, bool forward) {
         s.depth = d;
         g = s.idx[d] - (forward ? 0 : 1);
         IXBLKREAD(A(), s.pos[d], slot);
+        if (io_error_) return {};
     }
 }
 
@@ -189,18 +200,20 @@ int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {
         ++d;
         s.pos[d] = child;
         IXBLKREAD(A(), child, slot);
+        if (io_error_) return -idxerr::IoError;
         const int u = nv.count();
         s.idx[d] = u;
         off = u * E;
         child = nv.child(u);
     }
-    if (io_error_) return -idxerr::IoError;
     s.depth = d;
     return insert_at(slot, off);
 }
 
 // Inserts the search key at byte offset x of the node at the path's depth (in buffer A),
-// splitting full nodes upward.
+// splitting full nodes upward. A split writes its new right node before the old node is cut
+// down, and the parent that points to it after both; it stops at the first failure, so a
+// failure at the new node leaves the tree as it was.
 int IndexEngine::insert_at(int slot, int x) {
     Slot& s = slots_[slot];
     std::uint8_t* h = s.head.data();
@@ -221,18 +234,21 @@ int IndexEngine::insert_at(int slot, int x) {
         if (nv.recno(N - 1) == 0) {
             put_entry(at);
             IXBLKWRITE(a, s.pos[d], slot);
-            return 0;
+            return io_error_ ? -idxerr::IoError : 0;
         }
         std::memset(b, 0, kBlock);
         put_entry(at);
         const int m = N / 2;
         const std::uint32_t new_root = d == 0 ? IXBLKALLOC(slot) : 0;
         const std::uint32_t new_right = IXBLKALLOC(slot);
+        if (io_error_) return -idxerr::IoError;
         std::memmove(b, a + static_cast<std::size_t>(m + 1) * E, static_cast<std::size_t>(m * E + 4));
         IXBLKWRITE(b, new_right, slot);
+        if (io_error_) return -idxerr::IoError;
         std::memcpy(skey_.data(), a + m * E + 4, static_cast<std::size_t>(K + 4));
         std::memset(a + m * E + 4, 0, kBlock - static_cast<std::size_t>(m * E + 4));
         IXBLKWRITE(a, s.pos[d], slot);
+        if (io_error_) return -idxerr::IoError;
         left = s.pos[d];
         right = new_right;
         if (d == 0) {
@@ -241,10 +257,11 @@ int IndexEngine::insert_at(int slot, int x) {
             std::memcpy(b + 4, skey_.data(), static_cast<std::size_t>(K + 4));
             put32(b + E, right);
             IXBLKWRITE(b, new_root, slot);
+            if (io_error_) return -idxerr::IoError;
             put32(h + head::Root, new_root);
             put16(h + head::Levels, static_cast<std::uint16_t>(get16(h + head::Levels) + 1));
             IXHDRSTORE(slot);
-            return 0;
+            return io_error_ ? -idxerr::IoError : 0;
         }
         IXBLKREAD(a, s.pos[d - 1], slot);
         if (io_error_) return -idxerr::IoError;

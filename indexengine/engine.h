@@ -3,6 +3,16 @@
 // and an 8192-byte work area taken from DOS memory. One engine object per program run holds all
 // of it. Two entry layers share the core: the current one and the older one of the builds QAZM1
 // and QAZWUM, which reports its failures with fewer numbers.
+//
+// Failures. An index is derived data: after a failed read or write the engine may lose changes,
+// but it never says it did not. A write that fails, or any failure in an operation that has
+// already changed something, leaves the slot failed: that operation and every later one on the
+// slot answer 130, and so does its close, which then writes nothing more (a block whose write
+// failed stays in its cache entry until then). A file is marked as being built (header byte
+// 136) before its first change reaches the disk and unmarked only by a close that wrote
+// everything (blocks first, the header last), so a file whose writer failed or was killed stays
+// marked, and always keeps a header that opens: the one it had, or the one of its creation.
+// A shared slot (deny write, deny none) does the same within each operation.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "indexengine/idxerr.h"
 #include "indexengine/idxfile.h"
@@ -97,12 +108,18 @@ public:
         int owner = 0;
         bool dirty = false;
         std::uint32_t stamp = 0;
+        bool stuck = false;  // its write-back failed: kept, dirty, until the owner's close
     };
     struct Slot {
         std::array<std::uint8_t, kHeadSize> head{};
         int depth = 0;
         std::array<std::uint32_t, kMaxDepth> pos{};
         std::array<int, kMaxDepth> idx{};
+        bool cursor = false;        // a find, insert or delete has set the path since the open
+        bool failed = false;        // see "Failures" above
+        bool marked = false;        // this slot has marked the file on disk as being built
+        bool header_due = false;    // shared slot: the header is written at the operation's end
+        std::unordered_set<std::uint32_t> taken;  // blocks handed out since the open, still in use
         HeadView hv() const { return HeadView{head.data()}; }
         bool open() const { return get16(head.data() + head::Handle) != 0; }
         bool exclusive() const { return get16(head.data() + head::Exclusive) != 0; }
@@ -116,6 +133,7 @@ public:
     bool cache_set_up() const { return cache_up_; }
     int last_dos_error() const { return dos_err_; }
     bool io_error() const { return io_error_; }
+    bool slot_failed(int s) const { return slot_open(s) && slots_[s].failed; }
     EntryLayer layer() const { return layer_; }
 
 private:
@@ -128,11 +146,17 @@ private:
     int handle_of(int slot) const { return get16(slots_[slot].head.data() + head::Handle); }
     bool cached(int slot) const { return slots_[slot].exclusive() && cache_count_ > 0; }
     int free_slot() const;
+    static void reset(Slot& s);
     void fill_search_key(std::string_view key, std::uint32_t recno, int K);
     Found entry_at(int slot, int offset);
     void read_node(int slot, int depth, std::uint8_t* dest);
     int cache_pick(std::uint32_t pos, int owner, bool& hit);
-    void write_back(CacheEntry& e);
+    int cache_take(std::uint32_t pos, int slot, bool& hit);
+    bool write_back(CacheEntry& e);
+    bool mark_building(int slot);
+    bool write_mark(int slot, std::uint8_t value);
+    bool write_header(int slot);
+    bool open_in_a_slot(std::string_view name) const;
     void detach(int slot, std::uint32_t pos, bool all);
     bool direct_seek(int h, std::uint32_t pos);
     Found step(int slot, bool forward);
@@ -144,7 +168,6 @@ private:
     int create_file(std::string_view name, int keylen, bool unique, std::string_view keydesc, int& err);
     bool begin_op(int slot);
     void end_op(int slot);
-    friend struct OpScope;
     void refresh_shared_header(int slot);
     int layer_error(int engine_code, int fallback) const;
 
@@ -160,6 +183,7 @@ private:
     std::array<std::uint8_t, 8> scratch_{};
     int dos_err_ = 0;
     bool io_error_ = false;
+    bool changed_ = false;   // the current operation has changed a block or the header
     bool too_deep_ = false;  // the last descent or step ran past level 31
     int locked_slot_ = 0;    // a shared slot whose whole file is locked for the operation
 };

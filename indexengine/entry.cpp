@@ -29,6 +29,24 @@ std::string_view idxerr_text(int number) {
     }
 }
 
+void IndexEngine::reset(Slot& s) {
+    s.depth = 0;
+    s.cursor = false;
+    s.failed = false;
+    s.marked = false;
+    s.header_due = false;
+    s.taken.clear();
+}
+
+bool IndexEngine::open_in_a_slot(std::string_view name) const {
+    auto& fs = platform::machine().fs();
+    const auto id = fs.file_id(name);
+    if (!id) return false;
+    for (int s = 1; s < kSlots; ++s)
+        if (slots_[s].open() && fs.file_id(static_cast<std::uint16_t>(handle_of(s))) == id) return true;
+    return false;
+}
+
 int IndexEngine::free_slot() const {
     for (int s = 1; s < kSlots; ++s)
         if (!slots_[s].open()) return s;
@@ -46,6 +64,12 @@ int IndexEngine::IXFOPEN(std::string_view name, int access, int sharing) {
     if (!cache_up_) IXCACHEINIT();
     const int s = free_slot();
     if (s < 0) return -idxerr::NoSlot;
+    if (open_in_a_slot(engine_name(name))) {
+        // Two slots over one file would each keep their own blocks and header: refused as DOS
+        // refuses a file in use.
+        dos_err_ = platform::code(platform::DosErr::SharingViolation);
+        return -idxerr::NotOpened;
+    }
     const int h = IXDOPEN(engine_name(name), access | sharing);
     if (h < 0) return -idxerr::NotOpened;
     std::array<std::uint8_t, kHeadSize> hd{};
@@ -59,37 +83,57 @@ int IndexEngine::IXFOPEN(std::string_view name, int access, int sharing) {
         return -idxerr::NotIndex;
     }
     Slot& sl = slots_[s];
+    reset(sl);
     sl.head = hd;
     put16(sl.head.data() + head::Handle, static_cast<std::uint16_t>(h));
     put16(sl.head.data() + head::Exclusive, (sharing == 0x00 || sharing == 0x10) ? 1 : 0);
     put16(sl.head.data() + head::Dirty, 0);
-    sl.depth = 0;
     if (sl.exclusive()) use_disk_cache(h);
     return s;
 }
 
+// An existing file is rewritten in place rather than cut to nothing first, so that at every
+// moment it holds a header that opens or is marked (a killed creation never loses the header an
+// index is defined by): the new header, marked, goes first, the empty root second, and the file
+// is cut to its two blocks last. A file shorter than two blocks gets its root block first.
 int IndexEngine::IXFCREATE(std::string_view name, int keylen, bool unique, std::string_view keydesc) {
     if (!work_ && IXMEMINIT() < 0) return -idxerr::NoMemory;
     if (!cache_up_) IXCACHEINIT();
     const int s = free_slot();
     if (s < 0) return -idxerr::NoSlot;
-    const int h = IXDCREATE(engine_name(name));
+    const std::string file = engine_name(name);
+    if (open_in_a_slot(file)) return -idxerr::NotCreated;  // never cut under a slot
+    dos_err_ = 0;
+    int h = IXDOPEN(file, 2);
+    std::int64_t size = 0;
+    if (h >= 0) {
+        const auto sz = platform::machine().fs().size(static_cast<std::uint16_t>(h));
+        size = sz.err == platform::DosErr::None ? sz.offset : 0;
+    } else if (dos_err_ == platform::code(platform::DosErr::FileNotFound)) {
+        h = IXDCREATE(file);
+    }
     if (h < 0) return -idxerr::NotCreated;
     Slot& sl = slots_[s];
+    reset(sl);
     make_header(sl.head.data(), keylen, unique, keydesc.substr(0, kDescSize), static_cast<std::uint16_t>(h),
                 static_cast<std::uint16_t>(cache_count_));
-    std::memset(A(), 0, kBlock);
+    // Block 0 in buffer A, block 1 in buffer B. A new file is being built until its close.
+    std::memset(A(), 0, 2 * kBlock);
     std::memcpy(A(), sl.head.data(), kHeadSize);
-    bool ok = IXDWRITE(h, A(), kBlock) == static_cast<long>(kBlock);
-    std::memset(A(), 0, kBlock);
-    ok = ok && IXDWRITE(h, A(), kBlock) == static_cast<long>(kBlock);
+    A()[head::Building] = kBuildingMark;
+    sl.marked = true;
+    const auto put = [&](std::uint32_t pos) {
+        return IXDSEEK(h, pos) == 0 && IXDWRITE(h, A() + pos, kBlock) == static_cast<long>(kBlock);
+    };
+    const bool root_first = size > 0 && size < 2 * kBlock;
+    bool ok = root_first ? put(kBlock) && put(0) : put(0) && put(kBlock);
+    if (ok && size > 2 * kBlock) ok = IXDWRITE(h, A(), 0) == 0;  // the file pointer is at 8192: cut there
     if (!ok) {
         IXDCLOSE(h);
         put16(sl.head.data() + head::Handle, 0);
         return -idxerr::NotCreated;
     }
     put16(sl.head.data() + head::Exclusive, 1);
-    sl.depth = 0;
     use_disk_cache(h);
     return s;
 }
@@ -105,6 +149,7 @@ int IndexEngine::IXFCLOSE(int slot) {
         result = -idxerr::CloseFailed;
     }
     put16(slots_[slot].head.data() + head::Handle, 0);
+    reset(slots_[slot]);
     for (int s = 1; s < kSlots; ++s)
         if (slots_[s].open()) return result;
     IXCACHEDROP();
@@ -136,7 +181,10 @@ void IndexEngine::refresh_shared_header(int slot) {
 // never interleave inside a tree, and reads the header afresh under the lock.
 bool IndexEngine::begin_op(int slot) {
     io_error_ = false;
+    changed_ = false;
     if (!slot_open(slot) || slots_[slot].exclusive()) return true;
+    slots_[slot].marked = false;
+    slots_[slot].header_due = false;
     if (platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, true, true) !=
         platform::DosErr::None) {
         io_error_ = true;
@@ -147,17 +195,25 @@ bool IndexEngine::begin_op(int slot) {
     return !io_error_;
 }
 
+// A failure after a change fails the slot. A shared slot that met none writes its header now,
+// after the operation's blocks (which also takes its mark away), or the mark alone.
 void IndexEngine::end_op(int slot) {
-    if (locked_slot_ == 0 || locked_slot_ != slot) return;
-    platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, false);
-    locked_slot_ = 0;
+    if (!slot_open(slot)) return;
+    Slot& s = slots_[slot];
+    if (io_error_ && changed_) s.failed = true;
+    if (!s.exclusive() && !s.failed) {
+        if (s.header_due) {
+            if (write_header(slot)) s.marked = false;
+        } else if (s.marked && write_mark(slot, 0)) {
+            s.marked = false;
+        }
+    }
+    s.header_due = false;
+    if (locked_slot_ == slot) {
+        platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, false);
+        locked_slot_ = 0;
+    }
 }
-
-struct OpScope {
-    IndexEngine& e;
-    int slot;
-    ~OpScope() { e.end_op(slot); }
-};
 
 // ---- entry points ------------------------------------------------------------------------
 
@@ -218,9 +274,13 @@ void IndexEngine::IDXCLOSE(std::int16_t handle, std::int16_t& err) {
         return;
     }
     io_error_ = false;
-    const int r = IXFCLOSE(handle);
-    if (r == -idxerr::CloseFailed)
-        err = static_cast<std::int16_t>(older ? idxerr::IoError : idxerr::CloseFailed);
+    const bool close_failed = IXFCLOSE(handle) == -idxerr::CloseFailed;
+    // A slot that stays open says 14, so that its caller may try again; a failed slot's close
+    // says 130 once the slot is free.
+    if (older)
+        err = static_cast<std::int16_t>(close_failed || io_error_ ? idxerr::IoError : 0);
+    else if (close_failed && (slot_open(handle) || !io_error_))
+        err = idxerr::CloseFailed;
     else
         err = static_cast<std::int16_t>(io_error_ ? idxerr::IoError : 0);
 }
@@ -232,10 +292,11 @@ void IndexEngine::IDXINSERT(std::int16_t handle, std::int16_t& err, std::string_
         code = idxerr::BadHandle;
     } else if (recno == 0) {
         code = idxerr::BadOp;  // record numbers start at 1: 0 marks an empty entry
-    } else if (OpScope scope{*this, handle}; !begin_op(handle)) {
+    } else if (slots_[handle].failed) {
         code = idxerr::IoError;
     } else {
-        code = -BTINSERT(handle, key, static_cast<std::uint32_t>(recno));
+        if (begin_op(handle)) code = -BTINSERT(handle, key, static_cast<std::uint32_t>(recno));
+        end_op(handle);
         if (io_error_) code = idxerr::IoError;
     }
     if (older && code != 0 && code != idxerr::Duplicate && code != idxerr::IoError) code = idxerr::NotIndex;
@@ -251,43 +312,50 @@ void IndexEngine::IDXSEEK(std::int16_t handle, std::int16_t& err, std::string& k
     }
     // The older layer has no handle check: a slot that is not open finds nothing.
     const int slot = (handle > 0 && handle < kSlots) ? handle : 0;
-    const int K = slot_open(slot) ? slots_[slot].hv().K() : 0;
-    Found f;
-    int none = idxerr::NoEntry;
-    const OpScope scope{*this, slot};
-    if (!begin_op(slot)) {
+    if (slot_failed(slot)) {
         err = idxerr::IoError;
         return;
     }
-    switch (op) {
-        case 0:
-            f = BTFIND(slot, key, (!older && recno != 0) ? 1 : 2);
-            none = idxerr::NotFound;
-            break;
-        case 3: {
-            std::string next(static_cast<std::size_t>(K), '\0');
-            std::memcpy(next.data(), key.data(), std::min(key.size(), next.size()));
-            bool carry = true;
-            for (int i = K - 1; i >= 0 && carry; --i) {
-                next[i] = static_cast<char>(static_cast<std::uint8_t>(next[i]) + 1);
-                carry = next[i] == '\0' && !older;  // the older layer does not carry
+    const int K = slot_open(slot) ? slots_[slot].hv().K() : 0;
+    int code = 0;  // set for an answer that needs no search
+    int none = idxerr::NoEntry;
+    Found f;
+    if (begin_op(slot)) {
+        switch (op) {
+            case 0:
+                f = BTFIND(slot, key, (!older && recno != 0) ? 1 : 2);
+                none = idxerr::NotFound;
+                break;
+            case 3: {
+                std::string next(static_cast<std::size_t>(K), '\0');
+                std::memcpy(next.data(), key.data(), std::min(key.size(), next.size()));
+                bool carry = true;
+                for (int i = K - 1; i >= 0 && carry; --i) {
+                    next[i] = static_cast<char>(static_cast<std::uint8_t>(next[i]) + 1);
+                    carry = next[i] == '\0' && !older;  // the older layer does not carry
+                }
+                if (carry && K > 0) {
+                    code = idxerr::NoEntry;  // every byte was 255: there is no greater key
+                    break;
+                }
+                f = BTFIND(slot, next, 2);
+                none = idxerr::NotFound;
+                break;
             }
-            if (carry && K > 0) {
-                err = idxerr::NoEntry;  // every byte was 255: there is no greater key
-                return;
-            }
-            f = BTFIND(slot, next, 2);
-            none = idxerr::NotFound;
-            break;
+            case -2: f = BTFIRST(slot); break;
+            case -1: f = BTPREV(slot); break;
+            case 1: f = BTNEXT(slot); break;
+            case 2: f = BTLAST(slot); break;
+            default: code = idxerr::BadOp; break;
         }
-        case -2: f = BTFIRST(slot); break;
-        case -1: f = BTPREV(slot); break;
-        case 1: f = BTNEXT(slot); break;
-        case 2: f = BTLAST(slot); break;
-        default: err = idxerr::BadOp; return;
     }
+    end_op(slot);
     if (io_error_) {
         err = idxerr::IoError;
+        return;
+    }
+    if (code != 0) {
+        err = static_cast<std::int16_t>(code);
         return;
     }
     if (older) recno = static_cast<std::int32_t>(f.recno);
@@ -305,10 +373,11 @@ void IndexEngine::IDXDELETE(std::int16_t handle, std::int16_t& err, std::string_
     int code = 0;
     if (!slot_open(handle)) {
         code = idxerr::BadHandle;
-    } else if (OpScope scope{*this, handle}; !begin_op(handle)) {
+    } else if (slots_[handle].failed) {
         code = idxerr::IoError;
     } else {
-        code = -BTDELETE(handle, key, static_cast<std::uint32_t>(recno));
+        if (begin_op(handle)) code = -BTDELETE(handle, key, static_cast<std::uint32_t>(recno));
+        end_op(handle);
         if (io_error_) code = idxerr::IoError;
     }
     if (older && code != 0 && code != idxerr::IoError) code = idxerr::NotFound;

@@ -174,13 +174,15 @@ CheckReport check_index_bytes(std::string_view f, bool collect_keys) {
     r.levels = get16(h + head::Levels);
     r.dropped = get16(h + head::Dropped);
     r.buffers = get16(h + head::Buffers);
+    r.unfinished = HeadView{h}.being_built();
     r.keydesc.assign(f.substr(head::KeyDesc, kDescSize));
     auto& P = r.problems;
     if (r.K < 1 || r.K > kMaxKeyLen) P.push_back("key length " + std::to_string(r.K) + " is outside 1 to 250");
-    else if (r.N != keys_per_node(r.K))
-        P.push_back("keys per node " + std::to_string(r.N) + " differ from " + std::to_string(keys_per_node(r.K)) + " for key length " + std::to_string(r.K));
     const bool geometry = r.K >= 1 && r.K <= kMaxKeyLen && r.N >= 2 && r.N % 2 == 0 && r.N * (r.K + 8) + 4 <= static_cast<int>(kBlock);
     if (!geometry) P.push_back("keys per node " + std::to_string(r.N) + " do not make nodes that fit a block");
+    else if (r.N != keys_per_node(r.K))  // the engine works with the stored value
+        r.notes.push_back("keys per node " + std::to_string(r.N) + " differ from the " + std::to_string(keys_per_node(r.K)) +
+                          " a new file of key length " + std::to_string(r.K) + " gets");
     if (get16(h + head::BlockSize) != kBlock) P.push_back("block size field at offset 124 is not 4096");
     if (get32(h + head::Zero128) != 0) P.push_back("field at offset 128 is not 0");
     if (h[head::CB] != 'C' || h[head::CB + 1] != 'B') P.push_back("letters \"CB\" missing at offset 144");
@@ -198,7 +200,7 @@ CheckReport check_index_bytes(std::string_view f, bool collect_keys) {
     r.readable = true;
     Walker(f, r, collect_keys).run();
     if (r.height != 0 && r.levels != r.height)
-        r.notes.push_back("tree levels in the header say " + std::to_string(r.levels) + ", the tree has " + std::to_string(r.height));
+        P.push_back("tree levels in the header say " + std::to_string(r.levels) + ", the tree has " + std::to_string(r.height));
     if (r.dropped > 0) r.notes.push_back("the free list was found broken and dropped " + std::to_string(r.dropped) + " time(s)");
     return r;
 }
@@ -253,7 +255,12 @@ void print_report(std::ostream& out, const CheckReport& r, bool keys) {
         for (const auto& [k, rn] : r.keys) out << "  \"" << platform::cp437::to_utf8(k) << "\" " << rn << "\n";
     for (const auto& p : r.problems) out << "broken: " << p << "\n";
     for (const auto& n : r.notes) out << "note: " << n << "\n";
-    out << (r.ok() ? "index file is sound\n" : "index file is broken\n");
+    if (r.unfinished)
+        out << "unfinished: the file is marked as being built (its writer did not finish it); the index "
+               "builder's next run rebuilds the index\n";
+    out << (r.ok() ? "index file is sound\n"
+            : !r.readable || !r.problems.empty() ? "index file is broken\n"
+                                                 : "index file is unfinished\n");
 }
 
 }  // namespace indexengine

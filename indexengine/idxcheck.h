@@ -1,6 +1,7 @@
 // The index checker: reads an index file as raw blocks (never through the engine), reports its
 // header and its keys in order, and names every broken rule of the format: header fields, order
-// of pairs, fill of nodes, zero tails, child pointers, balance and the free chain.
+// of pairs, fill of nodes, zero tails, child pointers, balance, tree levels and the free chain.
+// A file marked as being built (its writer never finished) is unfinished, never sound.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ struct CheckReport {
     // Header fields as stored.
     int K = 0, N = 0, levels = 0, dropped = 0, buffers = 0;
     bool duplicates = false;
+    bool unfinished = false;  // marked as being built
     std::uint32_t root = 0, end = 0, free_head = 0;
     std::string keydesc;  // the 100 descriptor bytes
     // What the walk found.
@@ -25,7 +27,7 @@ struct CheckReport {
     std::vector<std::pair<std::string, std::uint32_t>> keys;  // (key, record number) in order
     std::vector<std::string> problems;  // broken rules: the file is not sound
     std::vector<std::string> notes;     // worth knowing, harmless
-    bool ok() const { return readable && problems.empty(); }
+    bool ok() const { return readable && problems.empty() && !unfinished; }
 };
 
 // Checks the bytes of a whole index file. collect_keys: fill `keys` (else only counted).

@@ -1,7 +1,7 @@
 // idxcheck: checks an index file from the shell.
 //   idxcheck [-q] FILE     -q leaves out the keys
-// Exit status 0 for a sound file, 1 for a broken or unreadable one, 2 for a usage error or a
-// DOS_* setting that cannot be used.
+// Exit status 0 for a sound file, 1 for a broken, unfinished or unreadable one, 2 for a usage
+// error or a DOS_* setting that cannot be used.
 #include <iostream>
 #include <string>
 
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
             std::cout << "usage: idxcheck [-q] FILE\n"
                          "Reads an index file block by block and reports its header, its keys in order\n"
                          "(left out with -q) and every broken rule: order of pairs, fill of nodes, zero\n"
-                         "tails, child pointers, balance, the free chain. Exit status 0 when the file is\n"
-                         "sound, 1 when it is broken or cannot be read.\n";
+                         "tails, child pointers, balance, the free chain. A file marked as being built\n"
+                         "(its writer did not finish it) is unfinished. Exit status 0 when the file is\n"
+                         "sound, 1 when it is broken, unfinished or cannot be read.\n";
             return 0;
         } else if (file.empty()) file = a;
         else {

@@ -55,10 +55,9 @@ const char* header_fault(const std::uint8_t* h, std::uint64_t file_size) {
     const std::uint32_t end = get32(h + head::End);
     if (end % kBlock != 0 || end < 2 * kBlock) return "end of file not a block position";
     if (end > file_size) return "end of file beyond the file's size";
-    const auto block_in_file = [end](std::uint32_t p) { return p % kBlock == 0 && p >= kBlock && p < end; };
-    if (!block_in_file(get32(h + head::Root))) return "root not a block of the file";
+    if (!is_block_pos(get32(h + head::Root), end)) return "root not a block of the file";
     const std::uint32_t fh = get32(h + head::FreeHead);
-    if (fh != 0 && !block_in_file(fh)) return "free-list head not a block of the file";
+    if (fh != 0 && !is_block_pos(fh, end)) return "free-list head not a block of the file";
     return nullptr;
 }
 

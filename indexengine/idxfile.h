@@ -20,7 +20,10 @@
 //   128    4  0; written at creation, never read
 //   132    2  in memory: exclusive flag (blocks and header may be cached); meaningless on disk
 //   134    2  in memory: header-dirty flag; meaningless on disk
-//   136    4  reserved, zero in a new file
+//   136    1  being built: non-zero from a writer's first change of the file until its close
+//               (a killed or failed writer leaves it set); zero in a finished file. Readers of
+//               the layout ignore it; the checker calls a marked file unfinished.
+//   137    3  reserved, zero in a new file
 //   140    4  position of the first free block; 0 = none
 //   144    2  "CB"
 //   146    2  block buffers the engine had when it created the file (0 to 32); never read
@@ -76,6 +79,7 @@ inline constexpr std::size_t KeyLen = 126;
 inline constexpr std::size_t Zero128 = 128;
 inline constexpr std::size_t Exclusive = 132;
 inline constexpr std::size_t Dirty = 134;
+inline constexpr std::size_t Building = 136;  // one byte
 inline constexpr std::size_t FreeHead = 140;
 inline constexpr std::size_t CB = 144;
 inline constexpr std::size_t Buffers = 146;
@@ -86,6 +90,7 @@ inline constexpr std::size_t Dropped = 160;
 
 inline constexpr std::array<std::uint8_t, 10> kMagic = {'T', 'E', 'Q', '-', 'I', 'N', 'D', 'E', 'X', 0};
 inline constexpr std::array<std::uint8_t, 4> kFreeTag = {'F', 'R', 'E', 'E'};
+inline constexpr std::uint8_t kBuildingMark = 1;
 
 // ---- byte order -------------------------------------------------------------------------
 inline std::uint16_t get16(const std::uint8_t* p) {
@@ -110,6 +115,9 @@ inline std::uint32_t get32be(const std::uint8_t* p) {
 inline void put32be(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
+
+// Whether p is the position of a block after the header block and before `end`.
+constexpr bool is_block_pos(std::uint32_t p, std::uint32_t end) { return p % kBlock == 0 && p >= kBlock && p < end; }
 
 // N for key length K (1 to 250).
 constexpr int keys_per_node(int K) { return ((4092 / (K + 8)) / 2) * 2; }
@@ -146,6 +154,7 @@ struct HeadView {
     bool duplicates() const { return get16(h + head::Duplicates) != 0; }
     std::uint32_t free_head() const { return get32(h + head::FreeHead); }
     int levels() const { return get16(h + head::Levels); }
+    bool being_built() const { return h[head::Building] != 0; }
 };
 
 // Fills `h` (162 bytes) with the header of a new index: magic, root 4096, end 8192, N from K,

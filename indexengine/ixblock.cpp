@@ -119,25 +119,30 @@ void IndexEngine::IXCACHEINIT() {
 }
 
 void IndexEngine::IXCACHEDROP() {
+    // Blocks first, then the headers (no slot is open here in practice: each close flushed its
+    // own).
+    for (int i = 0; i < cache_count_; ++i) {
+        CacheEntry& e = cache_[i];
+        if (e.dirty && e.owner != 0 && !e.stuck && !write_back(e)) io_error_ = true;
+    }
     for (int s = 1; s < kSlots; ++s) {
         std::uint8_t* h = slots_[s].head.data();
         if (slots_[s].open() && get16(h + head::Dirty) != 0) {
-            if (direct_seek(handle_of(s), 0) && IXDWRITE(handle_of(s), h, kHeadSize) != static_cast<long>(kHeadSize))
-                io_error_ = true;
+            if (!slots_[s].failed) write_header(s);
             put16(h + head::Dirty, 0);
         }
     }
     for (int i = 0; i < cache_count_; ++i) {
-        CacheEntry& e = cache_[i];
-        if (e.dirty && e.owner != 0) write_back(e);
-        IXDFREE(e.buf);
-        e = CacheEntry{};
+        IXDFREE(cache_[i].buf);
+        cache_[i] = CacheEntry{};
     }
     cache_count_ = 0;
     cache_up_ = false;
 }
 
-int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
+// The entry holding block pos of `owner` (hit), else the least recently used entry that can take
+// a new block (-1 when every entry holds a block whose write failed).
+inline int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
     for (int i = 0; i < cache_count_; ++i)
         if (cache_[i].owner == owner && cache_[i].pos == pos) {
             hit = true;
@@ -145,31 +150,54 @@ int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
         }
     hit = false;
     int victim = 0;
-    for (int i = 1; i < cache_count_; ++i)
-        if (cache_[i].stamp < cache_[victim].stamp) victim = i;
+    while (victim < cache_count_ && cache_[victim].stuck) ++victim;
+    if (victim == cache_count_) return -1;
+    for (int i = victim + 1; i < cache_count_; ++i)
+        if (cache_[i].stamp < cache_[victim].stamp && !cache_[i].stuck) victim = i;
     return victim;
 }
 
-void IndexEngine::write_back(CacheEntry& e) {
+// The entry for block pos of `slot`, a victim's dirty block written back first: -1 when no entry
+// can take it (the transfer then goes to the file itself), -2 when writing back one of the
+// slot's own blocks failed. A victim of another slot whose write fails only fails that slot.
+inline int IndexEngine::cache_take(std::uint32_t pos, int slot, bool& hit) {
+    for (;;) {
+        const int i = cache_pick(pos, slot, hit);
+        if (i < 0 || hit || !cache_[i].dirty || write_back(cache_[i])) return i;
+        if (cache_[i].owner == slot) {
+            io_error_ = true;
+            return -2;
+        }
+    }
+}
+
+// A block whose write fails stays in its entry, dirty, and fails its slot.
+bool IndexEngine::write_back(CacheEntry& e) {
     const int h = handle_of(e.owner);
-    if (direct_seek(h, e.pos) && IXDWRITE(h, e.buf, kBlock) != static_cast<long>(kBlock)) io_error_ = true;
-    e.dirty = false;
+    if (IXDSEEK(h, e.pos) == 0 && IXDWRITE(h, e.buf, kBlock) == static_cast<long>(kBlock)) {
+        e.dirty = false;
+        return true;
+    }
+    e.stuck = true;
+    slots_[e.owner].failed = true;
+    return false;
 }
 
 void IndexEngine::detach(int slot, std::uint32_t pos, bool all) {
     for (int i = 0; i < cache_count_; ++i) {
         CacheEntry& e = cache_[i];
-        if (e.owner == slot && (all || e.pos == pos)) {
-            e.pos = 0;
-            e.owner = 0;
-            e.dirty = false;
-            e.stamp = 0;
-        }
+        if (e.owner == slot && (all || e.pos == pos)) e = CacheEntry{e.buf};
     }
 }
 
 void IndexEngine::IXBLKREAD(std::uint8_t* dest, std::uint32_t pos, int slot) {
     const int h = handle_of(slot);
+    if (!is_block_pos(pos, slots_[slot].hv().end())) {
+        // A pointer to no block of the file: a broken file, read as nothing.
+        std::memset(dest, 0, kBlock);
+        io_error_ = true;
+        return;
+    }
     const auto read_file = [&] {
         long got = direct_seek(h, pos) ? IXDREAD(h, dest, kBlock) : -1;
         if (got != static_cast<long>(kBlock)) {
@@ -186,13 +214,21 @@ void IndexEngine::IXBLKREAD(std::uint8_t* dest, std::uint32_t pos, int slot) {
     }
     ++counter_;
     bool hit = false;
-    CacheEntry& e = cache_[cache_pick(pos, slot, hit)];
+    const int i = cache_take(pos, slot, hit);
+    if (i == -2) {
+        std::memset(dest, 0, kBlock);
+        return;
+    }
+    if (i < 0) {
+        read_file();
+        return;
+    }
+    CacheEntry& e = cache_[i];
     if (hit) {
         std::memcpy(dest, e.buf, kBlock);
         e.stamp = counter_;
         return;
     }
-    if (e.dirty) write_back(e);
     e.pos = pos;
     e.owner = slot;
     e.dirty = false;
@@ -205,16 +241,28 @@ void IndexEngine::IXBLKREAD(std::uint8_t* dest, std::uint32_t pos, int slot) {
 }
 
 void IndexEngine::IXBLKWRITE(const std::uint8_t* src, std::uint32_t pos, int slot) {
-    const int h = handle_of(slot);
-    if (!cached(slot)) {
-        if (direct_seek(h, pos) && IXDWRITE(h, src, kBlock) != static_cast<long>(kBlock)) io_error_ = true;
+    if (!is_block_pos(pos, slots_[slot].hv().end())) {
+        io_error_ = true;  // never written outside the file's blocks
         return;
     }
-    ++counter_;
+    if (!mark_building(slot)) return;
+    const int h = handle_of(slot);
+    int i = -1;
     bool hit = false;
-    CacheEntry& e = cache_[cache_pick(pos, slot, hit)];
+    if (cached(slot)) {
+        ++counter_;
+        i = cache_take(pos, slot, hit);
+        if (i == -2) return;
+    }
+    if (i < 0) {
+        if (!direct_seek(h, pos) || IXDWRITE(h, src, kBlock) != static_cast<long>(kBlock)) {
+            io_error_ = true;
+            slots_[slot].failed = true;
+        }
+        return;
+    }
+    CacheEntry& e = cache_[i];
     if (!hit) {
-        if (e.dirty) write_back(e);
         e.pos = pos;
         e.owner = slot;
     }
@@ -223,42 +271,88 @@ void IndexEngine::IXBLKWRITE(const std::uint8_t* src, std::uint32_t pos, int slo
     e.stamp = counter_;
 }
 
-// ---- header ------------------------------------------------------------------------------
+// ---- header and the being-built mark --------------------------------------------------------
 
-void IndexEngine::IXHDRSTORE(int slot) {
-    std::uint8_t* h = slots_[slot].head.data();
-    if (slots_[slot].exclusive()) {
-        put16(h + head::Dirty, 1);
-        return;
-    }
+bool IndexEngine::write_header(int slot) {
     const int fh = handle_of(slot);
-    if (direct_seek(fh, 0) && IXDWRITE(fh, h, kHeadSize) != static_cast<long>(kHeadSize)) io_error_ = true;
+    if (direct_seek(fh, 0) && IXDWRITE(fh, slots_[slot].head.data(), kHeadSize) == static_cast<long>(kHeadSize))
+        return true;
+    io_error_ = true;
+    slots_[slot].failed = true;
+    return false;
 }
 
-void IndexEngine::IXFLUSH(int slot) {
-    std::uint8_t* h = slots_[slot].head.data();
-    if (get16(h + head::Dirty) != 0) {
-        const int fh = handle_of(slot);
-        if (direct_seek(fh, 0) && IXDWRITE(fh, h, kHeadSize) != static_cast<long>(kHeadSize)) io_error_ = true;
-        put16(h + head::Dirty, 0);
+bool IndexEngine::write_mark(int slot, std::uint8_t value) {
+    const int fh = handle_of(slot);
+    if (direct_seek(fh, head::Building) && IXDWRITE(fh, &value, 1) == 1) return true;
+    io_error_ = true;
+    slots_[slot].failed = true;
+    return false;
+}
+
+// Called before each change: the first one of a file marks it on disk, unless it carries a mark
+// already (a file found marked keeps its mark: its writer never finished).
+bool IndexEngine::mark_building(int slot) {
+    Slot& s = slots_[slot];
+    changed_ = true;
+    if (s.failed) {
+        io_error_ = true;
+        return false;
     }
-    for (int i = 0; i < cache_count_; ++i)
+    if (s.marked || s.head[head::Building] != 0) return true;
+    if (!write_mark(slot, kBuildingMark)) return false;
+    s.marked = true;
+    return true;
+}
+
+void IndexEngine::IXHDRSTORE(int slot) {
+    Slot& s = slots_[slot];
+    if (!mark_building(slot)) return;
+    if (s.exclusive()) {
+        put16(s.head.data() + head::Dirty, 1);
+        return;
+    }
+    s.header_due = true;  // written at the end of the operation, after its blocks
+}
+
+// At close: the slot's dirty blocks, then the header (which also clears the mark) or, when the
+// header did not change, the mark alone. A failed slot writes nothing more and stays marked.
+void IndexEngine::IXFLUSH(int slot) {
+    Slot& s = slots_[slot];
+    std::uint8_t* h = s.head.data();
+    for (int i = 0; i < cache_count_ && !s.failed; ++i)
         if (cache_[i].owner == slot && cache_[i].dirty) write_back(cache_[i]);
     detach(slot, 0, true);
+    if (!s.failed && get16(h + head::Dirty) != 0) {
+        if (write_header(slot)) s.marked = false;
+    } else if (!s.failed && s.marked) {
+        if (write_mark(slot, 0)) s.marked = false;
+    }
+    put16(h + head::Dirty, 0);
+    if (s.failed) io_error_ = true;
 }
 
 // ---- blocks ------------------------------------------------------------------------------
 
 std::uint32_t IndexEngine::IXBLKALLOC(int slot) {
-    std::uint8_t* h = slots_[slot].head.data();
+    Slot& s = slots_[slot];
+    std::uint8_t* h = s.head.data();
     const std::uint32_t first = get32(h + head::FreeHead);
     if (first != 0) {
         const int fh = handle_of(slot);
         long got = direct_seek(fh, first) ? IXDREAD(fh, scratch_.data(), 8) : -1;
-        if (got != 8) io_error_ = true;
-        if (got == 8 && std::memcmp(scratch_.data(), kFreeTag.data(), 4) == 0) {
-            put32(h + head::FreeHead, get32(scratch_.data() + 4));
+        if (got < 0) io_error_ = true;
+        // The block is taken when it carries the tag and its next pointer is the end of the
+        // chain or a block of the file that this run has not taken already (a pointer back
+        // into the chain, or to a block in use, would hand a live block out twice).
+        const std::uint32_t next = get32(scratch_.data() + 4);
+        const bool sound = got == 8 && std::memcmp(scratch_.data(), kFreeTag.data(), 4) == 0 &&
+                           (next == 0 || (is_block_pos(next, get32(h + head::End)) && next != first &&
+                                          s.taken.count(next) == 0));
+        if (sound) {
+            put32(h + head::FreeHead, next);
             IXHDRSTORE(slot);
+            s.taken.insert(first);
             return first;
         }
         // The chain is broken: drop it and count that.
@@ -268,18 +362,30 @@ std::uint32_t IndexEngine::IXBLKALLOC(int slot) {
     const std::uint32_t end = get32(h + head::End);
     put32(h + head::End, end + kBlock);
     IXHDRSTORE(slot);
+    s.taken.insert(end);
     return end;
 }
 
 void IndexEngine::IXBLKFREE(std::uint8_t* buffer, std::uint32_t pos, int slot) {
-    std::uint8_t* h = slots_[slot].head.data();
+    Slot& s = slots_[slot];
+    std::uint8_t* h = s.head.data();
+    if (!is_block_pos(pos, get32(h + head::End))) {
+        io_error_ = true;
+        return;
+    }
+    if (!mark_building(slot)) return;
     std::memset(buffer, 0, kBlock);
     std::memcpy(buffer, kFreeTag.data(), 4);
     put32(buffer + 4, get32(h + head::FreeHead));
-    put32(h + head::FreeHead, pos);
     const int fh = handle_of(slot);
-    if (direct_seek(fh, pos) && IXDWRITE(fh, buffer, kBlock) != static_cast<long>(kBlock)) io_error_ = true;
+    if (!direct_seek(fh, pos) || IXDWRITE(fh, buffer, kBlock) != static_cast<long>(kBlock)) {
+        io_error_ = true;
+        s.failed = true;
+        return;
+    }
+    put32(h + head::FreeHead, pos);
     detach(slot, pos, false);
+    s.taken.erase(pos);
     IXHDRSTORE(slot);
 }
 

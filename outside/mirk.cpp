@@ -14,13 +14,14 @@ using namespace platform::literals;
 namespace {
 
 // A line typed ahead and ended by Enter, taken from the keys already in the buffer; the buffer
-// is left alone when it holds no such line.
+// is left alone when it holds no such line. Enter is any key of character 13: START types its
+// keys with scan code 0.
 std::optional<std::string> typed_command() {
     auto& kb = platform::machine().keyboard();
     const std::vector<platform::Key> waiting = kb.contents();
     std::string line;
     for (std::size_t i = 0; i < waiting.size(); ++i) {
-        if (waiting[i] == platform::keys::Enter) {
+        if (waiting[i].ascii == platform::keys::Enter.ascii) {
             for (std::size_t k = 0; k <= i; ++k) kb.read_nowait();
             if (line.empty()) return std::nullopt;
             return line;

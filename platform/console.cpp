@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -22,7 +23,7 @@ void Console::set_position(int row, int col) {
     col_ = std::clamp(col, 1, Video::kColumns);
 }
 
-void Console::place_cursor() { video_.set_cursor(0, row_ - 1, col_ - 1); }
+void Console::place_cursor() { video_.set_cursor(0, row_ - 1, std::min(col_, Video::kColumns) - 1); }
 
 void Console::scroll_up() {
     std::uint8_t* p = video_.shown_mut();
@@ -62,6 +63,28 @@ void Console::cls() {
     row_ = 1;
     col_ = 1;
     place_cursor();
+}
+
+std::string Console::line_input(Keyboard& kb, bool newline) {
+    constexpr std::uint8_t kEnter = 13, kBackspace = 8;
+    std::string line;
+    place_cursor();
+    for (;;) {
+        const Key k = kb.wait();
+        if (k.ascii == kEnter) break;
+        if (k.ascii == kBackspace) {
+            if (line.empty()) continue;
+            line.pop_back();
+            col_ = std::min(col_, Video::kColumns + 1) - 1;
+            video_.put(row_, col_, ' ', attr_);
+            place_cursor();
+        } else if (k.ascii >= 32 && col_ <= Video::kColumns) {
+            line += static_cast<char>(k.ascii);
+            print(std::string_view(&line.back(), 1), false);
+        }
+    }
+    if (newline) print("");
+    return line;
 }
 
 }  // namespace platform

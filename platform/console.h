@@ -1,13 +1,15 @@
 // The programs' ordinary text output: cursor-placed text in the current colour (LOCATE, COLOR,
 // PRINT, CLS), written into video memory, with the console position that the next output uses
-// and that the BIOS cursor follows.
+// and that the BIOS cursor follows; and the line typed at that position (LINE INPUT).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
+class Keyboard;
 class Video;
 
 class Console {
@@ -26,6 +28,12 @@ public:
     void print(std::string_view text, bool newline = true);
     // Clears the whole screen in the current colour; the position becomes row 1, column 1.
     void cls();
+    // LINE INPUT from the keyboard at the console position: typed characters are echoed in the
+    // current colour up to the end of the row (further ones are refused), Backspace takes the
+    // last one back, a key of character 13 (whatever its scan code) ends the line; extended and
+    // other control keys are ignored. Returns the line (CP437) without the Enter; with
+    // `newline` the position then moves to column 1 of the next row, as after print.
+    std::string line_input(Keyboard& kb, bool newline = true);
     int row() const { return row_; }  // CSRLIN
     int col() const { return col_; }  // POS(0)
     // Sets the position without output (the video routines record it there).

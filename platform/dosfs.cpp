@@ -955,8 +955,9 @@ DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindS
     const Impl::Drive& d = *impl_->drive(w.drive);
     const auto pat = fcb11(w.last.name);
     const bool want_dirs = (attr_mask & attr::Directory) != 0;
-    auto add = [&](std::string name, const struct stat& s) {
+    auto add = [&](std::string name, const struct stat& s, bool link = false) {
         FindEntry e;
+        e.link = link;
         e.attr = attr_of(s);
         e.stamp = dos_stamp_of(s.st_mtime);
         e.size = dos_size(s);
@@ -982,10 +983,11 @@ DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindS
             if (name.empty() || !fcb_match(pat, name)) continue;
             struct stat s {};
             if (::fstatat(dfd, e->d_name, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISLNK(s.st_mode) && impl_->follow(d, join(w.dir_host, n), s) != Impl::Found::Yes) continue;
+            const bool link = S_ISLNK(s.st_mode);
+            if (link && impl_->follow(d, join(w.dir_host, n), s) != Impl::Found::Yes) continue;
             if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) continue;
             if (S_ISDIR(s.st_mode) && !want_dirs) continue;
-            add(std::move(name), s);
+            add(std::move(name), s, link);
         }
         ::closedir(dp);
     }

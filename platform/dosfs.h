@@ -65,6 +65,9 @@ struct FindEntry {
     std::uint32_t size = 0;   // files over 4 GB report 0xFFFFFFFF
     std::uint64_t bytes = 0;  // the whole size (0 for a directory)
     bool too_large = false;   // a file of kMaxFileBytes + 1 bytes or more
+    // A symbolic link on the host (one that stays inside the drive: others are not listed); the
+    // other fields describe what it leads to, so a linked directory looks like a plain one.
+    bool link = false;
     std::string name;         // upper case, "NAME.EXT" without padding, at most 12 characters
 };
 

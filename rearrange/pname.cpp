@@ -47,8 +47,10 @@ void PNAME(std::int16_t fileno, std::string_view path, std::string& maskpath, st
         }
     }
 
+    // Opened as a binary file: a text channel ends at a byte 1Ah, so the line rule would never see
+    // one and the read of the file's length would run past that end.
     platform::Runtime& rt = platform::machine().rt();
-    rt.open_input(fileno, path);
+    rt.open_binary(fileno, path, platform::Access::Read);
     if (!rt.is_open(fileno)) {
         failed(status, maskstatus, datastatus);
         return;

@@ -46,6 +46,13 @@ TEST(HandOff, FirstRecordBelowOneMeansTheWholeFile) {
     }
 }
 
+TEST(HandOff, OnlyAWholeFirstRecordIsUsable) {
+    for (const auto& [line, whole] : {std::pair{" 38", true}, {" 0 ", true}, {"-4", true}, {"12abc", true},
+                                      {" 3.0", true}, {" 1.5", false}, {" 3.7", false}, {".5", false}}) {
+        EXPECT_EQ(formats::read_hand_off(std::string("M\r\nD\r\n") + line + "\r\n").first_is_whole(), whole) << line;
+    }
+}
+
 TEST(StartFile, HoldsOneLineOfTenBytes) {
     const std::string s = formats::write_start_file();
     EXPECT_EQ(s, "ZELB.EXE\r\n");

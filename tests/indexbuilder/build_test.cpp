@@ -146,6 +146,7 @@ TEST(KeyLimit, AFileNumberAbove99IsRefusedWith131AndNothingIsRecreated) {
 }
 
 TEST(KeyLimit, IdxMaxCreatedWhenMissingAndABadLimitReportedAndReplaced) {
+    const std::string kTooManyDigits(400, '9');  // beyond any floating-point number
     struct Case {
         const char* line;  // nullptr: no idx.max
         bool reported;
@@ -154,6 +155,9 @@ TEST(KeyLimit, IdxMaxCreatedWhenMissingAndABadLimitReportedAndReplaced) {
     const Case cases[] = {
         {nullptr, false, {1, 2, 3, 4}}, {"2", false, {1, 2}},       {"0", true, {1, 2, 3, 4}},
         {"-5", true, {1, 2, 3, 4}},     {"abc", true, {1, 2, 3, 4}}, {"3 keys", false, {1, 2, 3}},
+        // Not a whole number of keys: the count would start in file 02, or in a file 00.
+        {"0.5", true, {1, 2, 3, 4}},    {"2.5", true, {1, 2, 3, 4}}, {"2.0", false, {1, 2}},
+        {kTooManyDigits.c_str(), true, {1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         Archive a;
@@ -384,6 +388,26 @@ TEST(IndexBuild, HandOffPathsArePaddedAgainOrRefusedByName) {
             EXPECT_FALSE(holds(rows, "Indizes werden nicht erstellt")) << what;
             EXPECT_EQ(a.recnos(1, 1), (Recnos{1, 2, 3})) << what;
         }
+    }
+}
+
+TEST(IndexBuild, AFirstRecordThatIsNotAWholeNumberTouchesNoIndex) {
+    for (const char* line : {" 1.5", " 3.7"}) {
+        Archive a;
+        prepare(a, 7);
+        a.limit("3");
+        ends_normally(a.run(kQAZP));
+        a.tm.write_file("QAZX.QZ1", a.mask_dos() + "\r\n" + a.data_dos() + "\r\n" + line + "\r\n");
+        a.token();
+        const std::string before = a.tm.read_file(a.index_file(1, 1)) + a.tm.read_file(a.index_file(1, 2));
+        ScreenGrab grab(a.tm, 17, 11, "Fehlerhafte Angabe in QAZX.QZ1");
+        a.tm.keys(keys::Enter);
+        const auto out = a.run(kQAZP);
+        EXPECT_EQ(out.chain_name, "zobl.exe") << line << ": the build ends as usual";
+        ASSERT_TRUE(grab.taken()) << line;
+        EXPECT_EQ(grab.text(18, 11, 17), std::string("Erster Satz :") + line) << line;
+        EXPECT_EQ(grab.text(19, 11, 29), "Indizes werden nicht erstellt");
+        EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)) + a.tm.read_file(a.index_file(1, 2)), before) << line;
     }
 }
 

@@ -74,7 +74,8 @@ TEST(IndexChecker, EachBrokenRuleIsNamed) {
         {"end beyond the file", [&](std::string& f) { set32(f, 14, 40960); }, "beyond the file"},
         {"letters CB missing", [&](std::string& f) { f[144] = 'X'; }, "\"CB\""},
         {"header block tail", [&](std::string& f) { f[4000] = 7; }, "after the header"},
-        {"keys per node", [&](std::string& f) { f[18] = 100; }, "differ from 146"},
+        {"keys per node beyond a block", [&](std::string& f) { f[18] = static_cast<char>(148); }, "do not make nodes that fit"},
+        {"tree levels other than the height", [&](std::string& f) { f[150] = 3; }, "tree levels"},
         {"short file", [&](std::string& f) { f.resize(100); }, "fewer than the 162"},
         {"magic", [&](std::string& f) { f[3] = '_'; }, "not an index file"},
     };
@@ -86,6 +87,26 @@ TEST(IndexChecker, EachBrokenRuleIsNamed) {
         EXPECT_FALSE(r.ok()) << c.what;
         EXPECT_TRUE(names(r, c.named)) << c.what << ": " << (r.problems.empty() ? "no problem named" : r.problems[0]);
     }
+}
+
+TEST(IndexChecker, AStoredKeysPerNodeThatOpenAcceptsIsANoteAndAMarkedFileIsUnfinished) {
+    std::string f = sound_file();
+    f[18] = 100;  // even, and 100 x 28 + 4 fits a block: the engine works with it
+    auto r = indexengine::check_index_bytes(f);
+    EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems[0]);
+    ASSERT_FALSE(r.notes.empty());
+    EXPECT_NE(r.notes[0].find("keys per node 100 differ from the 146"), std::string::npos) << r.notes[0];
+
+    f = sound_file();
+    f[136] = 1;
+    r = indexengine::check_index_bytes(f);
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_TRUE(r.unfinished);
+    EXPECT_FALSE(r.ok()) << "a marked file is never sound";
+    EXPECT_EQ(r.keys.size(), 147u) << "its keys are still listed";
+    std::ostringstream out;
+    indexengine::print_report(out, r, false);
+    EXPECT_NE(out.str().find("index file is unfinished\n"), std::string::npos) << out.str();
 }
 
 TEST(IndexChecker, UnequalLeafDepthsAreNamed) {

@@ -111,17 +111,20 @@ TEST(Zobl, NoLaunchTokenIsLeftForAProgramThatIsMissing) {
 }
 
 TEST(Mirk, OffersTheCommandTypedAheadAndStartsIt) {
-    TestMachine tm;
-    const std::vector<Key> typed{char_key('Z'), char_key('E'), char_key('L'), char_key('B'),
-                                 char_key('.'), char_key('E'), char_key('X'), char_key('E'),
-                                 keys::Enter};
-    tm.machine().keyboard().stuff(typed);  // as START leaves the buffer
-    tm.keys(keys::Enter);
-    const RunOutcome out = tm.run(outside::mirk::main);
-    ASSERT_EQ(out.end, RunEnd::Chain);
-    EXPECT_EQ(out.chain_name, "ZELB.EXE");
-    EXPECT_NE(menu_row(tm, "Commande : ZELB.EXE"), 0);
-    EXPECT_EQ(tm.video().attr_at(menu_row(tm, "Commande"), 25), outside::kBarAttr);
+    // Keys as typed on the keyboard, and as START stuffs them: every scan code 0, Enter too.
+    for (const bool stuffed : {false, true}) {
+        TestMachine tm;
+        std::vector<Key> typed;
+        for (char c : std::string("ZELB.EXE\r"))
+            typed.push_back(stuffed ? Key{static_cast<std::uint8_t>(c), 0} : char_key(static_cast<std::uint8_t>(c)));
+        tm.machine().keyboard().stuff(typed);
+        tm.keys(keys::Enter);
+        const RunOutcome out = tm.run(outside::mirk::main);
+        ASSERT_EQ(out.end, RunEnd::Chain) << stuffed;
+        EXPECT_EQ(out.chain_name, "ZELB.EXE");
+        EXPECT_NE(menu_row(tm, "Commande : ZELB.EXE"), 0) << stuffed;
+        EXPECT_EQ(tm.video().attr_at(menu_row(tm, "Commande"), 25), outside::kBarAttr);
+    }
 }
 
 TEST(Mirk, KeysWithoutAnEnterAreNotACommand) {

@@ -89,6 +89,36 @@ TEST(Console, PrintsInTheColourStateAndScrollsRowsOneTo24) {
     EXPECT_EQ(v.text(23, 79, 2), "  ");
 }
 
+TEST(Console, LineInputEchoesTakesBackspaceEndsOnAnyCharacter13AndStopsAtTheRowsEnd) {
+    Video v;
+    Console con(v);
+    Keyboard kb;
+    for (Key k : {char_key('T'), char_key('e'), char_key('x'), keys::F1, keys::Esc, keys::Backspace,
+                  char_key('y'), Key{13, 0}})
+        kb.push(k);
+    con.color(14, 1);
+    con.locate(3, 10);
+    EXPECT_EQ(con.line_input(kb, false), "Tey");  // F1 and Esc typed nothing; Enter of scan 0 ends
+    EXPECT_EQ(v.text(3, 10, 4), "Tey ");
+    EXPECT_EQ(v.attr_at(3, 10), 0x1E);
+    EXPECT_EQ(v.attr_at(3, 12), 0x1E);
+    EXPECT_EQ(con.row(), 3);
+    EXPECT_EQ(con.col(), 13);
+
+    // From column 75 six characters fit; Backspace at the row's end frees column 80 again.
+    for (char c : std::string("abcdefgh")) kb.push(char_key(static_cast<std::uint8_t>(c)));
+    kb.push(keys::Backspace);
+    kb.push(char_key('Z'));
+    kb.push(keys::Enter);
+    con.locate(5, 75);
+    EXPECT_EQ(con.line_input(kb), "abcdeZ");
+    EXPECT_EQ(v.text(5, 75, 6), "abcdeZ");
+    EXPECT_EQ(v.char_at(6, 1), ' ');  // nothing wrapped onto the next row
+    EXPECT_EQ(con.row(), 6);
+    EXPECT_EQ(con.col(), 1);
+    EXPECT_EQ(kb.size(), 0u);
+}
+
 TEST(ExpandedMemory, ElementsCrossingAPageBoundaryStayIntact) {
     ExpandedMemory ems(4);
     std::uint16_t h = 0;

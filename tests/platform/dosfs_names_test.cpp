@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -291,11 +292,17 @@ TEST_F(DosPaths, ListingsShowOnly83NamesUpperCase) {
     while (fs().find_next(st) == DosErr::None);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "DEMO.100", "SUB"}));
-    // The root: no "." and "..", the escaping link is not listed, the inner one is.
+    // The root: no "." and "..", the escaping link is not listed, the inner one is, as the
+    // directory it leads to and flagged as a link.
     ASSERT_EQ(fs().find_first("C:\\*.*", 0x10, st), DosErr::None);
-    names.clear();
-    do names.push_back(st.current.name);
+    std::map<std::string, std::pair<int, bool>> seen;  // name: attribute, link
+    do seen[st.current.name] = {st.current.attr, st.current.link};
     while (fs().find_next(st) == DosErr::None);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ARCHIV", "INLINK", "OTHER.TXT"}));
+    const std::map<std::string, std::pair<int, bool>> expected = {
+        {"ARCHIV", {0x10, false}}, {"INLINK", {0x10, true}}, {"OTHER.TXT", {0x20, false}}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(fs().find_first("C:\\INLINK", 0x10, st), DosErr::None);
+    EXPECT_TRUE(st.current.link);
+    ASSERT_EQ(fs().find_first("C:\\INLINK\\DEMO.100", 0x27, st), DosErr::None);
+    EXPECT_FALSE(st.current.link);  // a file reached through a link is no link itself
 }

@@ -253,6 +253,10 @@ TEST_F(Project, TheReadersStatusWords) {
              {"C:\\A\\B.C\r\nC:\\A\\B.", "PNAME FEHLER", "MSK !OK", "DAT !OK", "mask?", "data?"},   // 17 bytes
              {"C:\\A\\B.C\r\nC:\\A\\BC.", "PNAME OK", "MSK OK", "DAT OK", "C:\\A\\B       .C  ", "C:\\A\\BC      .   "},  // 18
              {std::string(20, '\n'), "PNAME FEHLER", "MSK !OK", "DAT !OK", "", ""},
+             // A byte 1Ah fails the line that holds it, and ends nothing.
+             {mask + "\r\n" + data + "\x1A\r\n", "PNAME FEHLER", "MSK OK", "DAT !OK", mask, mark},
+             {mask + "\x1A\r\n" + data + "\r\n", "PNAME OK", "MSK !OK", "DAT OK", mark, data},
+             {mask + "\r\n" + data + "\r\n\x1A", "PNAME OK", "MSK OK", "DAT OK", mask, data},
          }) {
         tm.write_file("PNAME.QZ1", c.bytes);
         const Read r = read();
