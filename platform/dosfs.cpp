@@ -58,6 +58,14 @@ bool inside(const std::string& path, const std::string& root) {
                             path[root.size()] == '/');
 }
 
+// A drive's host folder as the layer keeps it: absolute, normal, without a trailing "/".
+std::string drive_folder_of(const std::string& folder) {
+    std::error_code ec;
+    std::string s = std::filesystem::absolute(std::filesystem::path(folder), ec).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
 std::string join(const std::string& dir, std::string_view name) {
     std::string out = dir;
     if (out.empty() || out.back() != '/') out += '/';
@@ -109,6 +117,7 @@ struct DosFs::Impl {
     std::int64_t disk_cache_bytes = 16 << 20;  // DOS_DISK_CACHE
     std::function<void()> idle;
     FaultHook* fault = nullptr;
+    std::function<std::optional<DosFs::Medium>(char)> medium;
 
     Drive* drive(char letter) const {
         letter = upper_cp(letter);
@@ -411,11 +420,8 @@ DosFs::DosFs(const Settings& settings, std::string start_folder) : impl_(std::ma
     else list['C'] = start.string();
     for (auto& [letter, folder] : list) {
         if (folder.empty()) continue;
-        fs::path p = fs::absolute(fs::path(folder), ec).lexically_normal();
-        std::string s = p.string();
-        while (s.size() > 1 && s.back() == '/') s.pop_back();
         auto d = std::make_unique<Impl::Drive>();
-        d->folder = s;
+        d->folder = drive_folder_of(folder);
         impl_->drive_of[static_cast<std::size_t>(letter - 'A')] = d.get();
         impl_->drives.push_back(std::move(d));
     }
@@ -513,6 +519,29 @@ std::int64_t DosFs::free_bytes(char letter) {
     }
     return free;
 }
+
+DosErr DosFs::medium_changed(char letter) {
+    Impl::Drive* d = impl_->drive(letter);
+    if (!d) return DosErr::InvalidDrive;
+    letter = upper_cp(letter);
+    for (const auto& hd : impl_->handles)
+        if (hd && hd->drive == letter) return DosErr::SharingViolation;
+    impl_->tick();
+    if (impl_->medium) {
+        if (std::optional<Medium> m = impl_->medium(letter)) {
+            d->folder = drive_folder_of(m->folder);
+            d->cap = m->cap;
+        }
+    }
+    d->added = 0;
+    std::string dir = std::string(1, letter) + ":\\";
+    for (std::size_t i = 0; i < d->cwd.size(); ++i) dir += (i ? "\\" : "") + d->cwd[i];
+    const Impl::Walk w = impl_->walk(dir, Impl::Target::Entry);
+    if (w.err != DosErr::None || !w.exists || !S_ISDIR(w.st.st_mode)) d->cwd.clear();
+    return DosErr::None;
+}
+
+void DosFs::set_medium_hook(std::function<std::optional<Medium>(char)> hook) { impl_->medium = std::move(hook); }
 
 std::int64_t DosFs::total_bytes(char letter) {
     const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
