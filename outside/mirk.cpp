@@ -42,7 +42,6 @@ bool is_end_entry(std::string_view program) { return program.substr(0, 4) == "en
 }  // namespace
 
 void main(const std::vector<std::string>&) {
-    consume(kLaunchToken);
     std::vector<Choice> choices;
     if (auto cmd = typed_command()) choices.push_back({std::string("Commande : "_cp) + *cmd, *cmd});
     if (auto bytes = read_file(formats::kMehrmenName)) {

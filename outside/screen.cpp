@@ -90,11 +90,25 @@ std::optional<std::string> read_file(std::string_view name) {
     return out;
 }
 
+bool takes_launch_token(std::string_view program) {
+    const std::size_t slash = program.find_last_of("\\/:");
+    if (slash != std::string_view::npos) program.remove_prefix(slash + 1);
+    program = program.substr(0, program.find('.'));
+    while (!program.empty() && program.front() == ' ') program.remove_prefix(1);
+    while (!program.empty() && program.back() == ' ') program.remove_suffix(1);
+    std::string base(program);
+    for (char& c : base)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    static constexpr std::string_view kTakers[] = {"retrieval", "zelb", "qazm1", "qazwum", "qazp", "qaz", "rearrange"};
+    return std::find(std::begin(kTakers), std::end(kTakers), base) != std::end(kTakers);
+}
+
 bool launch(std::string_view program) {
     if (!platform::program_exists(program)) return false;
-    create_empty(kLaunchToken);
+    const bool token = takes_launch_token(program);
+    if (token) create_empty(kLaunchToken);
     if (platform::chain_start(program)) return true;  // not reached: the chain start unwinds
-    consume(kLaunchToken);
+    if (token) consume(kLaunchToken);
     return false;
 }
 

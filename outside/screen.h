@@ -35,8 +35,12 @@ using formats::kLaunchToken;
 using formats::kReturnToken;
 inline constexpr std::string_view kLauncher = "Zobl.EXE";
 
-// Chain-starts a program with the launch token created before; false (and no token) when the
-// program is not there.
+// Whether the program takes the launch token at its start: the retrieval program, ZELB, the four
+// index-builder builds and the rearrangement program, named with or without a path and an
+// extension, in any case ("ZELB.EXE", "C:\ARCHIV\qaz.exe", "retrieval").
+bool takes_launch_token(std::string_view program);
+// Chain-starts a program, with the launch token created before when the program takes it (no
+// other program would remove it); false, and no token, when the program is not there.
 bool launch(std::string_view program);
 // Back to the launcher: the return token, then the chain start of Zobl.EXE; when the launcher
 // is not there, the program ends to DOS.

@@ -51,7 +51,6 @@ bool write_request(std::string_view path, std::uint32_t L, const std::vector<for
 }
 
 [[noreturn]] void from_launcher() {
-    consume(kLaunchToken);
     const formats::ProjectFile project = formats::read_project_file(read_file(formats::kProjectFileName));
     if (project.mask.state != formats::LineState::Sound || project.data.state != formats::LineState::Sound)
         tell("Sortcall : PNAME.QZ1 absent ou incorrect"_cp);

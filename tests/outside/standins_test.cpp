@@ -102,6 +102,29 @@ TEST(Zobl, ConsumesTheReturnTokenAndCreatesTheLaunchTokenBeforeTheStart) {
     EXPECT_EQ(tm.read_file("QUARN.QZ1"), "");
 }
 
+TEST(Zobl, CreatesTheLaunchTokenOnlyForTheProgramsThatTakeIt) {
+    // The retrieval program, ZELB, the builder and the rearrangement program take it at start;
+    // the sort caller, the companions and the menu program do not, so a token made for them
+    // would be left lying for the next program started from the shell.
+    const std::pair<char, bool> cases[] = {{'1', true},  {'2', true},  {'3', true},  {'4', true}, {'5', false},
+                                           {'6', false}, {'7', false}, {'8', false}, {'9', false}};
+    for (const auto& [hot, token] : cases) {
+        TestMachine tm;
+        tm.keys(char_key(static_cast<std::uint8_t>(hot)));
+        ASSERT_EQ(tm.run(outside::zobl::main).end, RunEnd::Chain) << hot;
+        EXPECT_EQ(tm.exists("QUARN.QZ1"), token) << hot;
+    }
+}
+
+TEST(Zobl, TakersOfTheLaunchTokenAreKnownByTheirNameInAnyForm) {
+    for (const char* name : {"retrieval", "ZELB.EXE", "zelb", "QAZM1.EXE", "qazwum", "QAZP.exe", "QAZ.EXE",
+                             "C:\\ARCHIV\\qaz.exe", " Zelb.exe", "rearrange", "REARRANGE.EXE"})
+        EXPECT_TRUE(outside::takes_launch_token(name)) << name;
+    for (const char* name : {"sortcall", "sortfile", "velkorpa", "START.EXE", "HILFE.EXE", "ZUSATZ.EXE", "Mirk.EXE",
+                             "tesk.exe", "zobl", "calc.exe", "zelbx.exe", "qa.exe", "C:\\QAZ\\TOOL.EXE", ""})
+        EXPECT_FALSE(outside::takes_launch_token(name)) << name;
+}
+
 TEST(Zobl, NoLaunchTokenIsLeftForAProgramThatIsMissing) {
     TestMachine tm;
     remove_program(tm, "zelb");
@@ -122,6 +145,7 @@ TEST(Mirk, OffersTheCommandTypedAheadAndStartsIt) {
         const RunOutcome out = tm.run(outside::mirk::main);
         ASSERT_EQ(out.end, RunEnd::Chain) << stuffed;
         EXPECT_EQ(out.chain_name, "ZELB.EXE");
+        EXPECT_TRUE(tm.exists("QUARN.QZ1")) << "ZELB takes the launch token";
         EXPECT_NE(menu_row(tm, "Commande : ZELB.EXE"), 0) << stuffed;
         EXPECT_EQ(tm.video().attr_at(menu_row(tm, "Commande"), 25), outside::kBarAttr);
     }
@@ -147,7 +171,7 @@ TEST(Mirk, OffersTheExtraProgramsAndTheirEndEntryLeadsBack) {
     RunOutcome out = tm.run(outside::mirk::main);
     ASSERT_EQ(out.end, RunEnd::Chain);
     EXPECT_EQ(out.chain_name, "tesk.exe");
-    EXPECT_TRUE(tm.exists("QUARN.QZ1"));
+    EXPECT_FALSE(tm.exists("QUARN.QZ1"));  // Tesk takes none
     EXPECT_NE(menu_row(tm, "Tableur"), 0);
     EXPECT_NE(tm.row_text(menu_row(tm, "Tableur")).find("calc.exe"), std::string::npos);
 

@@ -46,11 +46,9 @@ TEST(SortCall, FromTheLauncherSortsTheProjectsDataFileByItsMasksFirstField) {
     d.fields = {{"ORT", "Lieu", 15, 36}, {"NAME", "Nom", 20, 1}};
     tm.write_file("ARCHIV/DEMO.MSK", formats::write_mask(d));
     tm.write_file("PNAME.QZ1", formats::write_project_file("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV\\DEMO    .100"));
-    tm.write_file("QUARN.QZ1", "");
     const platform::RunOutcome out = tm.run(outside::sortcall::main);
     ASSERT_EQ(out.end, RunEnd::Chain);
     EXPECT_EQ(out.chain_name, "sortfile");
-    EXPECT_FALSE(tm.exists("QUARN.QZ1"));
     EXPECT_EQ(tm.read_file("SORT.INF"), "C:\\ARCHIV\\DEMO    .100\r\n100\r\n1\r\n56\r\n15\r\nAUF\r\nN\r\n");
 
     // Without a project file: a line, a key, back to the launcher.
@@ -69,5 +67,5 @@ TEST(SortCall, TheLaunchersEntryFiveStartsIt) {
     const platform::RunOutcome out = tm.run(outside::zobl::main);
     ASSERT_EQ(out.end, RunEnd::Chain);
     EXPECT_EQ(out.chain_name, "sortcall");
-    EXPECT_TRUE(tm.exists("QUARN.QZ1"));
+    EXPECT_FALSE(tm.exists("QUARN.QZ1"));  // neither sortcall nor the sort program takes one
 }
