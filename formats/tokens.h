@@ -3,7 +3,9 @@
 //
 //   | file         | made by                             | taken by                           |
 //   |--------------|-------------------------------------|------------------------------------|
-//   | Quarn.QZ1    | a program, before it starts another | the started program (deletes it)   |
+//   | Quarn.QZ1    | a program, before it starts one     | the started program (deletes it):  |
+//   |              | that takes it                       | the retrieval program, ZELB, the   |
+//   |              |                                     | builders, the rearrangement program|
 //   | Pellum.QZ1   | a program, before it starts the     | the launcher (and the run-merge    |
 //   |              | launcher                            | program, which requires it)        |
 //   | EXE-EXEP.QZ1 | outside the system                  | nobody: its presence changes how   |
