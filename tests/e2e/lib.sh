@@ -31,9 +31,10 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
 e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
 
-# e2e_wait TEXT [SECONDS]: polls the screen until it shows the text (fixed string).
+# e2e_wait TEXT [SECONDS]: polls the screen until it shows the text (fixed string); SECONDS is
+# E2E_LIMIT (10 unless set) when not given.
 e2e_wait() {
-  local text=$1 limit=${2:-10} i=0
+  local text=$1 limit=${2:-${E2E_LIMIT:-10}} i=0
   while ! e2e_screen | grep -qF -- "$text"; do
     i=$((i + 1))
     [ "$i" -gt $((limit * 20)) ] && e2e_fail "the screen never showed \"$text\""
@@ -43,10 +44,29 @@ e2e_wait() {
 
 # e2e_wait_gone TEXT [SECONDS]: polls until the screen no longer shows the text.
 e2e_wait_gone() {
-  local text=$1 limit=${2:-10} i=0
+  local text=$1 limit=${2:-${E2E_LIMIT:-10}} i=0
   while e2e_screen | grep -qF -- "$text"; do
     i=$((i + 1))
     [ "$i" -gt $((limit * 20)) ] && e2e_fail "the screen kept showing \"$text\""
     sleep 0.05
   done
+}
+
+# e2e_until SECONDS WHAT COMMAND...: polls until the command succeeds; fails saying WHAT.
+e2e_until() {
+  local limit=$1 what=$2 i=0
+  shift 2
+  until "$@"; do
+    i=$((i + 1))
+    [ "$i" -gt $((limit * 20)) ] && e2e_fail "$what"
+    sleep 0.05
+  done
+}
+
+# e2e_program: the name of the program that the window's shell runs now, empty between two.
+e2e_program() {
+  local shell child
+  shell=$(e2e_tmux display -p -t e2e '#{pane_pid}')
+  child=$(pgrep -P "$shell" | head -1 || true)
+  [ -n "$child" ] && cat "/proc/$child/comm" 2>/dev/null || true
 }
