@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -81,6 +82,10 @@ struct DosFs::Impl {
         std::vector<std::string> cwd;   // DOS components of the current directory
         std::int64_t cap = -1;          // bytes that may still be added; -1 no cap
         std::int64_t added = 0;         // bytes added to the drive during this process's life
+        // The host file system's free bytes as last asked, and when: a program that tests the
+        // free space before every block of writing would otherwise ask the host each time.
+        std::int64_t host_free = -1;
+        std::chrono::steady_clock::time_point host_free_at;
     };
     struct Handle {
         int fd = -1;
@@ -506,13 +511,23 @@ DosErr DosFs::chdir(std::string_view path) {
 }
 
 std::int64_t DosFs::free_bytes(char letter) {
-    const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
+    Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
     if (!d) return -1;
     impl_->tick();
-    struct statvfs sv {};
-    std::int64_t free = 0;
-    if (::statvfs(d->folder.c_str(), &sv) == 0)
-        free = static_cast<std::int64_t>(sv.f_bavail) * static_cast<std::int64_t>(sv.f_frsize);
+    // A host answer of plenty stands for a moment: within it this program cannot write enough
+    // to change what a test of free space for its next block decides. Near a full disk every
+    // test asks the host.
+    constexpr std::int64_t kPlenty = std::int64_t{256} << 20;
+    constexpr auto kMoment = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (d->host_free < kPlenty || now - d->host_free_at > kMoment) {
+        struct statvfs sv {};
+        d->host_free = ::statvfs(d->folder.c_str(), &sv) == 0
+                           ? static_cast<std::int64_t>(sv.f_bavail) * static_cast<std::int64_t>(sv.f_frsize)
+                           : 0;
+        d->host_free_at = now;
+    }
+    std::int64_t free = d->host_free;
     if (d->cap >= 0) {
         const std::int64_t room = d->cap - d->added;
         free = std::min(free, room < 0 ? 0 : room);
@@ -531,6 +546,7 @@ DosErr DosFs::medium_changed(char letter) {
         if (std::optional<Medium> m = impl_->medium(letter)) {
             d->folder = drive_folder_of(m->folder);
             d->cap = m->cap;
+            d->host_free = -1;
         }
     }
     d->added = 0;
