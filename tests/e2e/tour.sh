@@ -148,10 +148,12 @@ e2e_keys F7
 e2e_wait " 3 Records marqués Sauveg'de"
 e2e_keys 3 Enter
 e2e_wait "Indiquer nom fichier"
-e2e_keys auswahl Enter
-e2e_wait "Sauvegardé dans: AUSWAHL .100"
 expect marked "$result" "$L" "AUSWAHL .100" > "$keep/want.100"
-same "$a/AUSWAHL.100" "$keep/want.100" "AUSWAHL.100 is not the three marked hits, unmarked, and its end record"
+saved() { cmp -s "$a/AUSWAHL.100" "$keep/want.100"; }
+e2e_keys auswahl Enter
+# The file is whole before the two seconds of "Sauvegardé dans: AUSWAHL .100", which a busy
+# machine may not catch on the screen.
+e2e_until 60 "AUSWAHL.100 is not the three marked hits, unmarked, and its end record" saved
 e2e_wait_gone "Sauvegardé dans"
 e2e_wait "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque"
 
@@ -159,12 +161,12 @@ e2e_wait "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque"
 e2e_keys F7
 e2e_wait " 7 Records marqués imprim"
 before=$(date +%d-%m-%Y)
-e2e_keys 7 Enter
-e2e_wait "Absence fichier avec printer driver d'actualis"
-e2e_wait_gone "Absence fichier avec printer driver d'actualis"
 expect listing "$result" "$a/DEMO.MSK" "$before" > "$keep/want.lpt"
+e2e_keys 7 Enter
+# Without DRUCKER.TRB the built-in codes are used, after a message of two seconds.
 printed_whole() { [ "$(size_of "$printer")" -eq "$(size_of "$keep/want.lpt")" ]; }
 e2e_until 60 "the printer did not get a whole listing" printed_whole
+e2e_wait_gone "Absence fichier avec printer driver d'actualis"
 e2e_wait "ESC=Fin F1=Auxiliaire F3=Recherche F7=Annexe F9=Marque"
 if ! cmp -s "$printer" "$keep/want.lpt"; then  # the day may have changed while it printed
   expect listing "$result" "$a/DEMO.MSK" "$(date +%d-%m-%Y)" > "$keep/want.lpt"
