@@ -50,6 +50,19 @@ std::vector<std::string> leftovers(const Tree& t) {
     return out;
 }
 
+std::vector<std::string> changed(const Tree& a, const Tree& b, std::string_view folder) {
+    std::set<std::string> paths;
+    for (const Tree* t : {&a, &b})
+        for (const auto& [path, bytes] : t->files)
+            if (path.starts_with(folder)) paths.insert(path);
+    std::vector<std::string> out;
+    for (const std::string& p : paths) {
+        const std::string *x = a.file(p), *y = b.file(p);
+        if (!x || !y || *x != *y) out.push_back(p);
+    }
+    return out;
+}
+
 namespace {
 
 void plant(const TestMachine& tm, const Tree& t) {
@@ -266,12 +279,14 @@ void kill_campaign(const Job& j) {
     }
     ASSERT_GT(writes, 0) << "the job writes nothing of its own";
 
-    // The first and the last write, then points drawn at random; every other one cut in the
-    // middle. No more points than writes before and in the middle of each.
+    // The first and the last write, then points drawn at random, every other one cut in the
+    // middle; as many points as there are writes, before and in the middle of each, take every
+    // write in turn.
     platform::testing::KillPoints points(j.name);
     const long trials = std::min<long>(setting_or("ARCHIV_KILL_POINTS", 6), 2 * writes);
+    const bool every = trials == 2 * writes;
     for (long t = 0; t < trials; ++t) {
-        const long k = t == 0 ? 1 : t == 1 ? writes : points.next(writes);
+        const long k = every ? t / 2 + 1 : t == 0 ? 1 : t == 1 ? writes : points.next(writes);
         const double cut_to = t % 2 == 1 ? static_cast<double>(points.next(19)) / 20 : 1.0;
         SCOPED_TRACE(j.name + ": seed " + std::to_string(points.seed()) + ", killed before write " + std::to_string(k) +
                      " of " + std::to_string(writes) + (cut_to < 1 ? ", which is cut to " + std::to_string(cut_to) : ""));

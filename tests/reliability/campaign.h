@@ -47,6 +47,9 @@ struct Tree {
 Tree tree_of(const TestMachine& tm);
 // Files whose names begin with "~" (the programs' temporary files and append notes).
 std::vector<std::string> leftovers(const Tree& t);
+// The paths below `folder` ("ARCHIV/") of files that differ between the trees, are missing in
+// one of them or in the other.
+std::vector<std::string> changed(const Tree& a, const Tree& b, std::string_view folder);
 
 enum class Kind { Source, Replaced, Records, Index };
 struct Rule {

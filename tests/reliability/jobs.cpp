@@ -1,150 +1,30 @@
 // The table of jobs: each program of the system on a small demo archive, with its keys and the
 // rules for the files it touches (campaign.h). A job of another program is one more entry.
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "campaign.h"
 #include "companions/zusatz.h"
-#include "formats/endrec.h"
 #include "formats/mehrmen.h"
-#include "formats/mskline.h"
-#include "formats/qazx.h"
-#include "formats/sortinf.h"
 #include "formats/umw.h"
 #include "indexbuilder/qazm1.h"
-#include "indexengine/idxfile.h"
-#include "outside/mkarchiv/producers.h"
 #include "platform/cp437.h"
-#include "platform/keys.h"
-#include "rearrange/u.h"
-#include "retrieval/rcf.h"
+#include "roads.h"
 #include "sortmerge/qmp.h"
 #include "sortmerge/velkorpa.h"
 
 namespace reliability {
 
-using platform::testing::Step;
+using namespace roads;
 using platform::testing::wait_text;
-using RunEnd = platform::RunOutcome::End;
 namespace keys = platform::keys;
 namespace fs = std::filesystem;
 
 namespace {
 
-bool has(const std::string& host, std::string_view part) { return host.find(part) != std::string::npos; }
-bool ran(TestMachine& tm, const platform::ProgramMain& main, std::string_view next) {
-    const platform::RunOutcome out = tm.run(main);
-    return out.end == RunEnd::Chain && out.chain_name == next && tm.script().done();
-}
-
-// Answers the program's messages, whichever shows (anywhere on the screen) and as often as one
-// shows while the program waits for a key, each with its key (Enter unless said otherwise); the
-// test's key script goes on around them. `shown(i)` tells how often message i was answered.
-class Answers final : public platform::KeySource {
-public:
-    struct Answer {
-        std::string text;  // CP437, anywhere on the screen
-        platform::Key key = keys::Enter;
-    };
-    Answers(TestMachine& tm, std::vector<Answer> answers) : tm_(tm), answers_(std::move(answers)), counts_(answers_.size()) {
-        tm.machine().keyboard().set_source(this);
-    }
-    ~Answers() override { tm_.machine().keyboard().set_source(&tm_.script()); }
-    Answers(const Answers&) = delete;
-    Answers& operator=(const Answers&) = delete;
-    void pump(platform::Keyboard& kb, bool block) override {
-        const int now = showing();
-        if (now >= 0 && now != answered_ && kb.push(answers_[static_cast<std::size_t>(now)].key)) {
-            answered_ = now;
-            ++counts_[static_cast<std::size_t>(now)];
-            return;
-        }
-        if (now < 0) answered_ = -1;
-        tm_.script().pump(kb, block);
-    }
-    int shown(std::size_t i) const { return counts_[i]; }
-
-private:
-    // The message on the screen, looked for again only when the screen has changed.
-    int showing() {
-        constexpr std::size_t kBytes = platform::Video::kRows * platform::Video::kColumns * 2;
-        const std::uint8_t* cells = tm_.video().shown();
-        if (screen_.size() == kBytes && std::equal(screen_.begin(), screen_.end(), cells)) return showing_;
-        screen_.assign(cells, cells + kBytes);
-        showing_ = -1;
-        std::string text;
-        for (std::size_t k = 0; k < kBytes; k += 2) text += static_cast<char>(cells[k]);
-        for (std::size_t i = 0; i < answers_.size() && showing_ < 0; ++i)
-            for (std::size_t row = 0; row < platform::Video::kRows && showing_ < 0; ++row)
-                if (std::string_view(text).substr(row * platform::Video::kColumns, platform::Video::kColumns).find(answers_[i].text) !=
-                    std::string_view::npos)
-                    showing_ = static_cast<int>(i);
-        return showing_;
-    }
-    TestMachine& tm_;
-    std::vector<Answer> answers_;
-    std::vector<int> counts_;
-    int answered_ = -1;
-    std::vector<std::uint8_t> screen_;
-    int showing_ = -1;
-};
-
-// ---- the archive -------------------------------------------------------------------------------
-
-// The demo archive: DEMO.MSK, DEMO.100 of `records` records, PNAME.QZ1, the first file of one
-// index on the name (DEMO.I01) and QAZX.QZ1 for every record.
-void archive(TestMachine& tm, int records) { producers::make_demo_archive(tm.folder(), static_cast<std::uint64_t>(records)); }
-
-// Records of the demo mask from another seed, closed by an end record naming `name12`.
-std::string other_records(const TestMachine& tm, int n, std::string_view name12) {
-    const formats::MaskFile mask = formats::read_mask(tm.read_file("ARCHIV/DEMO.MSK"));
-    std::string out;
-    producers::DataOptions o;
-    o.records = static_cast<std::uint64_t>(n);
-    o.seed = 99;
-    producers::generate_data(mask, name12, o, [&](std::string_view block) { out += block; });
-    return out;
-}
-
-constexpr std::size_t kL = 100;
-std::string first_records(const std::string& file, int n) { return file.substr(0, n * kL) + file.substr(file.size() - kL); }
-
 // ---- the retrieval program ----------------------------------------------------------------------
-
-bool retrieval(TestMachine& tm, int variant, RunEnd end = RunEnd::Chain) {
-    tm.write_file("QUARN.QZ1", "");
-    const platform::RunOutcome out = tm.run([variant](const std::vector<std::string>& a) { retrieval::run(a, variant); });
-    return out.end == end && tm.script().done();
-}
-// From the keyword form to the hit list of a term typed in the first field ("?": every record).
-void to_list(TestMachine& tm, std::string_view term = "?") {
-    tm.keys(wait_text(7, 3, " NAME        :"), term, keys::F3, wait_text(2, 23, "Nombre:"));
-}
-// F7, then the annex line whose hot key is `hot`.
-void annex(TestMachine& tm, char hot) {
-    tm.keys(keys::F7, wait_text(11, 36, " 1 Sauveg"), platform::char_key(static_cast<std::uint8_t>(hot)), keys::Enter);
-}
-void file_name(TestMachine& tm, std::string_view typed) {
-    tm.keys(wait_text(7, 47, "Indiquer nom fichier"), keys::F4, typed, keys::Enter);
-}
-// The list's status line, drawn again after the progress bar of an annex action and its message.
-void back_in_list(TestMachine& tm) { tm.keys(wait_text(24, 2, "ESC=Fin F1=Auxiliaire")); }
-// From the hit list out of the program.
-void leave_list(TestMachine& tm) { tm.keys(keys::Esc, wait_text(7, 3, " NAME        :"), keys::Esc); }
-// The first, third and fourth line of the list marked (F9 marks a line and goes to the next).
-void mark_three(TestMachine& tm) {
-    tm.keys(keys::F9, wait_text(5, 2, "√"), keys::Down, keys::F9, wait_text(7, 2, "√"), keys::F9, wait_text(8, 2, "√"));
-}
-// The name of the data file's third record, a term some records hold.
-std::string third_name(const TestMachine& tm) {
-    std::string n = platform::cp437::to_utf8(tm.read_file("ARCHIV/DEMO.100").substr(2 * kL + 20, 20));
-    return n.substr(0, n.find(' '));
-}
-
-using namespace platform::literals;
-const std::string kAbandoned = "Traitement abandonnée"_cp;
 
 // An export of every hit into ARCHIV/<target>: `choice` picks what to do with an existing one
 // (Up " Réécrire", Down " Rajouter").
@@ -249,16 +129,6 @@ Job deletion_job() {
 
 // ---- the index builder ----------------------------------------------------------------------------
 
-bool qazp(TestMachine& tm) {
-    tm.write_file("QUARN.QZ1", "");
-    return ran(tm, indexbuilder::program(indexbuilder::kQAZP), "zobl.exe");
-}
-void hand_off(TestMachine& tm, std::string_view data12, long first) {
-    tm.write_file("QAZX.QZ1", formats::write_hand_off("C:\\ARCHIV\\DEMO    .MSK", std::string("C:\\ARCHIV\\") + std::string(data12),
-                                                      first, formats::CountForm::LeadingBlank));
-}
-const std::string kBuilderError = "F E H L E R :";
-
 // 400 records into index files of 150 keys, the engine with two block buffers and no disk cache
 // (every block it lets go is a host write): from record 1, or extending an index of 300.
 Job index_job(bool extend) {
@@ -290,44 +160,25 @@ Job index_job(bool extend) {
     return j;
 }
 
-// ---- the rearrangement program --------------------------------------------------------------------
-
-bool rearrangement(TestMachine& tm, std::string_view next) {
-    tm.write_file("QUARN.QZ1", "");
-    return ran(tm, rearrange::main, next);
-}
-// " Sélect fichier": DEMO.100 (the first data file listed) into ARCHIV/<name>.100, written anew
-// (item 1) or extended (item 3).
-void select(TestMachine& tm, std::string_view name, int item) {
-    tm.keys(wait_text(8, 31, "  Sélect fichier"), "s", wait_text(5, 10, " Sélection fichier départ"), keys::Enter);
-    tm.keys(wait_text(10, 25, "Longueur du fichier but:"), keys::F4, "080", keys::Enter);
-    tm.keys(wait_text(7, 51, "Fichier but"), name, keys::Enter, wait_text(13, 31, " Réécrire "));
-    tm.keys(item == 1 ? keys::Up : keys::Down, keys::Enter);
-}
-// " Réagencement" with the table `name`, which exists.
-void road(TestMachine& tm, std::string_view table) {
-    tm.keys(wait_text(8, 31, "  Sélect fichier"), "r", wait_text(12, 20, "F1= Aux. │ Nom tableau  :"), keys::F4, table,
-            keys::Enter, wait_text(13, 31, "Réagencement fichier"));
-}
-void leave_menu(TestMachine& tm) { tm.keys(wait_text(8, 31, "  Sélect fichier"), keys::Esc); }
-
-formats::UmwRow row(int n, int from, int length, int to) {
-    const auto three = [](int v) {
-        std::string s = std::to_string(v);
-        return std::string(3 - s.size(), '0') + s;
+// The first run of a builder on a drive without idx.max, which it writes with the limit it takes.
+Job limit_job() {
+    Job j;
+    j.name = "index builder writing idx.max";
+    j.set_up = [](TestMachine& tm) { archive(tm, 50); };
+    j.run = qazp;
+    // The run-time error box, answered with A: the builder ends before any index.
+    j.on_full_disk = [](TestMachine& tm) {
+        Answers a(tm, {{"Diskette/Platte voll : 61", platform::char_key('a')}});
+        tm.write_file("QUARN.QZ1", "");
+        const platform::RunOutcome out = tm.run(indexbuilder::program(indexbuilder::kQAZP));
+        return out.end == RunEnd::ToDos && a.shown(0) == 1;
     };
-    return {three(n), three(from), three(from + length - 1), three(length), "N", "", three(to), three(to + length - 1)};
+    j.counts = [](const std::string& h) { return has(h, "IDX.MAX") || has(h, "~QAZ"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source}, {"IDX.MAX", Kind::Replaced}, {"ARCHIV/DEMO.I01/DEMO.I01", Kind::Index}};
+    return j;
 }
-// The halves of the data part swapped.
-const std::vector<formats::UmwRow> kSwap = {row(1, 41, 40, 1), row(2, 1, 40, 41)};
 
-// A failed write: the error trap's box, given up, then the run's message.
-std::vector<Answers::Answer> run_stopped() {
-    return {{"Réagencement interrompu"_cp},
-            {"QAZX.QZ1 non écrit"_cp},
-            {" Accès interdit"_cp, platform::char_key('i')},
-            {"Tableau non sauvegardé"_cp}};
-}
+// ---- the rearrangement program --------------------------------------------------------------------
 
 // DEMO.100 run through a saved table over NEU.100, which is indexed: the hand-off file for the
 // index builder, then the builder's start.
@@ -337,9 +188,7 @@ Job rearrangement_job() {
     j.set_up = [](TestMachine& tm) {
         archive(tm, 1400);  // three blocks of the run
         tm.write_file("ARCHIV/NEU.100", other_records(tm, 5, "NEU     .100"));
-        fs::create_directories(tm.path("ARCHIV/NEU.I01"));
-        tm.write_file("ARCHIV/NEU.I01/NEU.I01",
-                      indexengine::new_index_bytes(20, false, indexengine::make_keydesc({{20, 21, false}}, false)));
+        name_index(tm, "NEU");
         tm.write_file("ARCHIV/T1.UMW", formats::write_umw(kSwap));
     };
     const auto keys_to_run = [](TestMachine& tm) {
@@ -406,18 +255,6 @@ Job table_job() {
 
 // ---- the sort and the run-merge programs ----------------------------------------------------------
 
-// Segments of 10 records of 100 bytes.
-const std::map<std::string, std::string> kTenRecordSegments = {
-    {"DOS_MEM_FREE", std::to_string(sortmerge::qmp::kReserve + 11 * 100)}};
-
-// The caller's request: by name, ascending, then by date, descending.
-void request(TestMachine& tm) {
-    const std::vector<formats::RequestedKey> keys = {{21, 20, "AUF"}, {71, 10, "AB"}};
-    tm.write_file("sort.inf", formats::write_sort_request("C:\\ARCHIV\\DEMO.100", 100, keys));
-}
-// Refused for want of room before anything is written, or stopped by a failed write.
-std::vector<Answers::Answer> stopped() { return {{"Place disque insuffisante"}, {"Erreur disque"}}; }
-
 Job sort_job() {
     Job j;
     j.name = "sort in three segments";
@@ -429,7 +266,7 @@ Job sort_job() {
     };
     j.on_full_disk = [](TestMachine& tm) {
         request(tm);
-        Answers a(tm, stopped());
+        Answers a(tm, sort_stopped());
         return ran(tm, sortmerge::qmp::main, "mirk.exe") && a.shown(0) + a.shown(1) == 1;
     };
     j.rules = {{"ARCHIV/DEMO.100", Kind::Replaced}};
@@ -451,7 +288,7 @@ Job merge_job() {
     };
     j.on_full_disk = [](TestMachine& tm) {
         tm.write_file("PELLUM.QZ1", "");
-        Answers a(tm, stopped());
+        Answers a(tm, sort_stopped());
         return ran(tm, sortmerge::velkorpa::main, "zobl.exe") && a.shown(0) + a.shown(1) == 1;
     };
     j.rules = {{"ARCHIV/DEMO.100", Kind::Replaced}, {"sort.inf", Kind::Source}};
@@ -459,17 +296,6 @@ Job merge_job() {
 }
 
 // ---- ZUSATZ -------------------------------------------------------------------------------------
-
-std::vector<Step> list_keys() {
-    std::vector<Step> s(4, platform::testing::press(keys::Enter));  // the four entries kept
-    for (const std::string_view typed : {"Jeu", "jeu"}) {
-        for (const Step& k : platform::testing::type(typed)) s.push_back(k);
-        s.push_back(platform::testing::press(keys::Enter));
-    }
-    s.push_back(platform::testing::press(keys::Enter));  // the line after it ends the list
-    s.push_back(platform::testing::press(keys::Enter));  // "O"
-    return s;
-}
 
 Job zusatz_job() {
     Job j;
@@ -509,6 +335,7 @@ std::vector<Job> table() {
         deletion_job(),
         index_job(false),
         index_job(true),
+        limit_job(),
         rearrangement_job(),
         table_job(),
         sort_job(),
