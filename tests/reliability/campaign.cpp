@@ -247,6 +247,11 @@ Start start_of(const Job& j) {
     EXPECT_TRUE(j.run(*tm)) << "a clean run did not end as it should: " << last_run(*tm);
     s.after = tree_of(*tm);
     EXPECT_EQ(leftovers(s.after), std::vector<std::string>{}) << "a clean run";
+    // A job that leaves a file it writes as it was tests nothing there.
+    for (const Rule& r : j.rules) {
+        if (r.kind != Kind::Replaced && r.kind != Kind::Records) continue;
+        EXPECT_FALSE(same(s.before.file(r.path), s.after.file(r.path))) << r.path << " is the same after a clean run";
+    }
     return s;
 }
 
