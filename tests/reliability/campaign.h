@@ -18,6 +18,15 @@
 // After a kill the next run (the job again, unless the files are already as a clean run leaves
 // them, or the job's own next run) must leave every file as a clean run does, and no temporary
 // file or append note anywhere on the drive.
+//
+// Adding a job: a function in jobs.cpp that fills a Job (its set-up, its run and the run on a
+// full disk with the keys of roads.h, `counts` naming its files, its rules), and one line in
+// table(); each job then is a test of the kill campaign and one of the full-disk campaign.
+//
+// Kill points: each job draws ARCHIV_KILL_POINTS points (6 unless set) from a clean run's count
+// of its writes; the seed is printed and ARCHIV_KILL_SEED=<seed> draws the same points again.
+// With at least twice as many points as the job has writes, every write is tried, before it and
+// in its middle (ARCHIV_KILL_POINTS=1000 tries every write of every job).
 #pragma once
 
 #include <cstddef>
