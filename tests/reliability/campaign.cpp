@@ -90,7 +90,9 @@ std::string last_run(const TestMachine& tm) {
     std::string out;
     if (!tm.runs.empty()) {
         const platform::RunOutcome& r = tm.runs.back();
-        out = "ended " + std::to_string(static_cast<int>(r.end)) + " " + r.chain_name + " " + r.message + "\n";
+        static constexpr const char* kEnds[] = {"returned", "ended to DOS", "started", "ended with a run-time error",
+                                                "waited for keys the script did not have"};
+        out = std::string(kEnds[static_cast<int>(r.end)]) + " " + r.chain_name + " " + r.message + "\n";
     }
     return out + tm.screen_utf8();
 }
