@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "copyconv/fehler.h"
-#include "formats/text.h"
 #include "lowlevel/dosname.h"
 #include "platform/machine.h"
 
@@ -28,6 +27,9 @@ struct NameBuffer {
 
 // A name DOS is not given: empty or longer than the 64 characters of the name buffer.
 bool refused(Guarded& g, std::string_view name) { return !lowlevel::buffer_name(name) && !g.fail(64); }
+
+// The stem of the files the copy writes beside its target ("~ZLBnnnn.TMP").
+constexpr std::string_view kTemporaryStem = "ZLB";
 
 // What find-first reports when nothing matches the pattern: the file layer's "no more files"
 // (and "file not found" for a name that cannot match).
@@ -159,20 +161,13 @@ std::int32_t drive_bytes(std::string_view drive, std::int64_t (platform::DosFs::
         g.fail(77);
         return 0;
     }
+    // A drive with room is ready; one without may be a drive without its disk.
     const std::string root = *letter ? std::string(1, *letter) + ":\\" : std::string("\\");
-    if (const DosErr e = fs().resolve(root).err; platform::is_critical(e)) {
+    if (const DosErr e = bytes > 0 ? DosErr::None : fs().resolve(root).err; platform::is_critical(e)) {
         g.ok(e);
         return 0;
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(bytes, std::numeric_limits<std::int32_t>::max()));
-}
-
-// The folder part of a path ("C:\DATA\" of "C:\DATA\X.DAT", "A:" of "A:X.DAT").
-std::string folder_of(std::string_view path) {
-    const std::size_t bs = path.rfind('\\');
-    if (bs != std::string_view::npos) return std::string(path.substr(0, bs + 1));
-    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
-    return "";
 }
 
 }  // namespace
@@ -189,6 +184,14 @@ std::int32_t DATGROESSE(std::string_view name) {
     if (refused(g, name)) return -1;
     const auto e = first_match(g, name, kFileSearch);
     return e ? static_cast<std::int32_t>(e->size) : -1;
+}
+
+std::int16_t DATZUGROSS(std::string_view name) {
+    Guarded g;
+    if (refused(g, name)) return 0;
+    const auto e = first_match(g, name, kFileSearch);
+    if (!e) FEHLERSETZ(0);
+    return e && e->too_large ? -1 : 0;
 }
 
 void DATINFO(std::string_view name, FileFacts& facts) {
@@ -278,6 +281,11 @@ void HDLSETZ(std::int16_t handle, std::int32_t position) {
     else g.ok(fs().seek(dos_handle(handle), position, 0).err);
 }
 
+void HDLKAPPEN(std::int16_t handle) {
+    Guarded g;
+    g.ok(fs().write(dos_handle(handle), nullptr, 0).err);
+}
+
 void DATLOESCH(std::string_view name) {
     Guarded g;
     if (!refused(g, name)) g.ok(fs().remove(name));
@@ -310,21 +318,11 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
         if (platform::is_critical(ae)) return void(g.ok(ae));
         if (ae == DosErr::None && (a & (platform::attr::ReadOnly | platform::attr::Directory)))
             return void(create_refused(g, DosErr::AccessDenied, target));
-        // A new file beside the target, under a name no other file has.
-        const std::string folder = folder_of(target);
-        DosErr ce = DosErr::FileExists;
-        for (int n = 1; n <= 9999 && ce == DosErr::FileExists; ++n) {
-            tmp_name = folder + "~ZLB" + formats::right_aligned(std::to_string(n), 4, '0') + ".TMP";
-            const platform::DosFs::Opened o = f.create_new(tmp_name);
-            ce = o.err;
-            tmp = o.handle;
-        }
-        if (ce != DosErr::None) {
-            tmp = 0;
-            tmp_name.clear();
-            create_refused(g, ce, target);
-            return;
-        }
+        // A new file beside the target; what stopped copies left there goes first.
+        f.remove_stale_temporaries(target, kTemporaryStem);
+        const platform::DosFs::Opened o = f.create_temporary(target, kTemporaryStem, tmp_name);
+        if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
+        tmp = o.handle;
         for (;;) {
             const platform::DosFs::Transfer r = f.read(src.handle, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
             if (!g.ok(r.err)) return;
@@ -333,15 +331,11 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
             if (DOSFEHLER()) return;
         }
         if (!g.ok(f.set_stamp(tmp, stamp))) return;
-        const DosErr close_err = f.close(tmp);
-        tmp = 0;
-        if (!g.ok(close_err)) return;
         copied = true;
     }();
-    if (tmp) f.close(tmp);
     f.close(src.handle);
-    if (copied && !g.ok(f.replace(tmp_name, target))) copied = false;
-    if (!copied && !tmp_name.empty()) f.remove(tmp_name);
+    if (copied) g.ok(f.commit_temporary(tmp, tmp_name, target));
+    else if (tmp) f.discard_temporary(tmp, tmp_name);
 }
 
 std::int16_t LWGUELTIG(std::string_view drive) {

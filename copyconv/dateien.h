@@ -43,6 +43,9 @@ void DATLESEN(NameList& list);
 std::int16_t DATEXIST(std::string_view name);
 // The size of the first matching file; -1 and the number on failure (53 when none matches).
 std::int32_t DATGROESSE(std::string_view name);
+// -1 when the first file matching the name is too large for the programs (2 GiB or more: the
+// file layer refuses to open it), else 0; nothing found is no error.
+std::int16_t DATZUGROSS(std::string_view name);
 // The facts of the first entry matching the name (search attributes 16h). The year element is
 // 0 first: a failing search writes only it; a refused name writes nothing (64).
 void DATINFO(std::string_view name, FileFacts& facts);
@@ -80,16 +83,20 @@ std::int32_t HDLLAENGE(std::int16_t handle);
 // without calling DOS. A position beyond the end is allowed (the next read comes back short).
 void HDLSETZ(std::int16_t handle, std::int32_t position);
 
+// Cuts the file at the file pointer: its length becomes the pointer's position.
+void HDLKAPPEN(std::int16_t handle);
+
 // ---- whole files ---------------------------------------------------------------------------
 // Deletes the file (53 not found, 76 no path, 75 read-only or a directory, 86 while open).
 void DATLOESCH(std::string_view name);
 // Copies the source file into the target through the buffer (more than 64 characters) and gives
-// the target the source's date and time. The copy goes into a new file beside the target that
-// is put in the target's place only when every byte is written, so any failure leaves the
-// target as it was (and none when there was none). Stage: kStageNothing with 83 for a short
-// buffer; kStageNoSource when a name is refused (64) or the source cannot be opened; otherwise
-// kStageSourceOpen, with the error number telling success (0), a full disk (61) or another
-// failure. Keys waiting in the keyboard buffer are discarded first.
+// the target the source's date and time. The copy goes into a new file "~ZLBnnnn.TMP" beside the
+// target that is put in the target's place only when every byte is written, so any failure
+// leaves the target as it was (and none when there was none); such files that stopped copies
+// left there and no program holds open are removed first. Stage: kStageNothing with 83 for a
+// short buffer; kStageNoSource when a name is refused (64) or the source cannot be opened;
+// otherwise kStageSourceOpen, with the error number telling success (0), a full disk (61) or
+// another failure. Keys waiting in the keyboard buffer are discarded first.
 void DATKOPIE(std::string_view source, std::string_view target, std::string& buffer, std::int16_t& stage);
 
 // ---- drives and directories ----------------------------------------------------------------

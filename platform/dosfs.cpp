@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -58,6 +59,14 @@ bool inside(const std::string& path, const std::string& root) {
                             path[root.size()] == '/');
 }
 
+// A drive's host folder as the layer keeps it: absolute, normal, without a trailing "/".
+std::string drive_folder_of(const std::string& folder) {
+    std::error_code ec;
+    std::string s = std::filesystem::absolute(std::filesystem::path(folder), ec).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
 std::string join(const std::string& dir, std::string_view name) {
     std::string out = dir;
     if (out.empty() || out.back() != '/') out += '/';
@@ -73,6 +82,10 @@ struct DosFs::Impl {
         std::vector<std::string> cwd;   // DOS components of the current directory
         std::int64_t cap = -1;          // bytes that may still be added; -1 no cap
         std::int64_t added = 0;         // bytes added to the drive during this process's life
+        // The host file system's free bytes as last asked, and when: a program that tests the
+        // free space before every block of writing would otherwise ask the host each time.
+        std::int64_t host_free = -1;
+        std::chrono::steady_clock::time_point host_free_at;
     };
     struct Handle {
         int fd = -1;
@@ -109,6 +122,7 @@ struct DosFs::Impl {
     std::int64_t disk_cache_bytes = 16 << 20;  // DOS_DISK_CACHE
     std::function<void()> idle;
     FaultHook* fault = nullptr;
+    std::function<std::optional<DosFs::Medium>(char)> medium;
 
     Drive* drive(char letter) const {
         letter = upper_cp(letter);
@@ -411,11 +425,8 @@ DosFs::DosFs(const Settings& settings, std::string start_folder) : impl_(std::ma
     else list['C'] = start.string();
     for (auto& [letter, folder] : list) {
         if (folder.empty()) continue;
-        fs::path p = fs::absolute(fs::path(folder), ec).lexically_normal();
-        std::string s = p.string();
-        while (s.size() > 1 && s.back() == '/') s.pop_back();
         auto d = std::make_unique<Impl::Drive>();
-        d->folder = s;
+        d->folder = drive_folder_of(folder);
         impl_->drive_of[static_cast<std::size_t>(letter - 'A')] = d.get();
         impl_->drives.push_back(std::move(d));
     }
@@ -500,19 +511,53 @@ DosErr DosFs::chdir(std::string_view path) {
 }
 
 std::int64_t DosFs::free_bytes(char letter) {
-    const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
+    Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);
     if (!d) return -1;
     impl_->tick();
-    struct statvfs sv {};
-    std::int64_t free = 0;
-    if (::statvfs(d->folder.c_str(), &sv) == 0)
-        free = static_cast<std::int64_t>(sv.f_bavail) * static_cast<std::int64_t>(sv.f_frsize);
+    // A host answer of plenty stands for a moment: within it this program cannot write enough
+    // to change what a test of free space for its next block decides. Near a full disk every
+    // test asks the host.
+    constexpr std::int64_t kPlenty = std::int64_t{256} << 20;
+    constexpr auto kMoment = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (d->host_free < kPlenty || now - d->host_free_at > kMoment) {
+        struct statvfs sv {};
+        d->host_free = ::statvfs(d->folder.c_str(), &sv) == 0
+                           ? static_cast<std::int64_t>(sv.f_bavail) * static_cast<std::int64_t>(sv.f_frsize)
+                           : 0;
+        d->host_free_at = now;
+    }
+    std::int64_t free = d->host_free;
     if (d->cap >= 0) {
         const std::int64_t room = d->cap - d->added;
         free = std::min(free, room < 0 ? 0 : room);
     }
     return free;
 }
+
+DosErr DosFs::medium_changed(char letter) {
+    Impl::Drive* d = impl_->drive(letter);
+    if (!d) return DosErr::InvalidDrive;
+    letter = upper_cp(letter);
+    for (const auto& hd : impl_->handles)
+        if (hd && hd->drive == letter) return DosErr::SharingViolation;
+    impl_->tick();
+    if (impl_->medium) {
+        if (std::optional<Medium> m = impl_->medium(letter)) {
+            d->folder = drive_folder_of(m->folder);
+            d->cap = m->cap;
+            d->host_free = -1;
+        }
+    }
+    d->added = 0;
+    std::string dir = std::string(1, letter) + ":\\";
+    for (std::size_t i = 0; i < d->cwd.size(); ++i) dir += (i ? "\\" : "") + d->cwd[i];
+    const Impl::Walk w = impl_->walk(dir, Impl::Target::Entry);
+    if (w.err != DosErr::None || !w.exists || !S_ISDIR(w.st.st_mode)) d->cwd.clear();
+    return DosErr::None;
+}
+
+void DosFs::set_medium_hook(std::function<std::optional<Medium>(char)> hook) { impl_->medium = std::move(hook); }
 
 std::int64_t DosFs::total_bytes(char letter) {
     const Impl::Drive* d = impl_->drive(letter == 0 ? impl_->current : letter);

@@ -124,6 +124,19 @@ public:
     DosErr chdir(std::string_view path);         // changes the current directory of the path's drive
     // Free bytes of a drive (0 = current), within its cap; -1 for an unmapped drive.
     std::int64_t free_bytes(char letter = 0);
+    // The user has put another disk into the drive (a program's "change the disk" answer). A
+    // free-space cap is per medium: the count of bytes added starts again. A current directory
+    // of the drive that the new medium lacks becomes its root. Refused (SharingViolation, nothing
+    // changed) while this program has a file open on the drive; InvalidDrive for an unmapped
+    // letter. On a terminal the drive's folder stays (a removable disk mounted there); on the
+    // test side the medium hook gives the new medium's folder and cap.
+    DosErr medium_changed(char letter);
+    // Test side: the medium a change puts into a drive, or nothing to keep its folder and cap.
+    struct Medium {
+        std::string folder;    // host folder
+        std::int64_t cap = -1; // free-space cap in bytes; -1 none
+    };
+    void set_medium_hook(std::function<std::optional<Medium>(char letter)> hook);
     // Size in bytes of a drive's medium (0 = current; the host file system holding its folder,
     // 0 when that cannot be read); -1 for an unmapped drive.
     std::int64_t total_bytes(char letter = 0);

@@ -39,7 +39,10 @@ std::vector<Step> type(std::string_view utf8_text) {
 }
 
 bool KeyScript::text_shown(const Step& s) const {
-    return video_.text(s.row, s.col, static_cast<int>(s.text.size())) == s.text;
+    if (s.row != 0) return video_.text(s.row, s.col, static_cast<int>(s.text.size())) == s.text;
+    for (int r = 1; r <= Video::kRows; ++r)
+        if (video_.text(r, 1, Video::kColumns).find(s.text) != std::string::npos) return true;
+    return false;
 }
 
 void KeyScript::pump(Keyboard& kb, bool block) {
@@ -153,6 +156,17 @@ TestMachine::TestMachine(Options o) : root_(make_temp_root()) {
     owned_script_ = std::move(script);
     machine_->keyboard().set_source(script_);
     scope_ = std::make_unique<MachineScope>(*machine_);
+    if (!o.media.empty()) {
+        auto next = std::make_shared<std::map<char, std::size_t>>();
+        for (const auto& [d, caps] : o.media)
+            for (std::size_t k = 1; k <= caps.size(); ++k) std::filesystem::create_directory(medium(d, static_cast<int>(k)));
+        machine_->fs().set_medium_hook([this, media = o.media, next](char d) -> std::optional<DosFs::Medium> {
+            const auto it = media.find(d);
+            if (it == media.end() || (*next)[d] >= it->second.size()) return std::nullopt;
+            const std::size_t k = ++(*next)[d];
+            return DosFs::Medium{medium(d, static_cast<int>(k)).string(), it->second[k - 1]};
+        });
+    }
 }
 
 TestMachine::~TestMachine() {
@@ -171,6 +185,10 @@ RunOutcome TestMachine::run(const ProgramMain& main, const std::vector<std::stri
 }
 
 std::filesystem::path TestMachine::folder(char drive) const { return root_ / std::string(1, drive); }
+
+std::filesystem::path TestMachine::medium(char drive, int k) const {
+    return k == 0 ? folder(drive) : root_ / (std::string(1, drive) + "." + std::to_string(k));
+}
 
 std::filesystem::path TestMachine::path(std::string_view rel, char drive) const {
     return folder(drive) / std::filesystem::path(std::string(rel));

@@ -29,7 +29,8 @@ struct Step {
 Step press(Key k);
 // The next `polls` looks at the keyboard find no key.
 Step idle(int polls);
-// Keys after this step are held back until the screen shows `utf8_text` at (row, col).
+// Keys after this step are held back until the screen shows `utf8_text` at (row, col); with row 0,
+// anywhere on the screen.
 Step wait_text(int row, int col, std::string_view utf8_text);
 // The characters of a UTF-8 text as typed keys (CP437 bytes with their scan codes).
 std::vector<Step> type(std::string_view utf8_text);
@@ -78,6 +79,10 @@ public:
     struct Options {
         std::vector<char> extra_drives;             // each gets its own temporary folder
         std::map<std::string, std::string> settings;  // DOS_* settings
+        // The disks a drive gets one after the other when a program changes its medium
+        // (DosFs::medium_changed): each a new temporary folder with its own free-space cap
+        // (-1: none). Once they are used up a change keeps the last one.
+        std::map<char, std::vector<std::int64_t>> media;
         DateTime start{1995, 3, 2, 10, 0, 0, 0};
     };
     TestMachine();
@@ -117,6 +122,9 @@ public:
 
     // Host folder of a drive, and files in it by a relative path with "/" (names as on the host).
     std::filesystem::path folder(char drive = 'C') const;
+    // Host folder of a drive's medium k: 0 the first (folder()), 1 the one the first change put
+    // in, and so on.
+    std::filesystem::path medium(char drive, int k) const;
     std::filesystem::path path(std::string_view rel, char drive = 'C') const;
     void write_file(std::string_view rel, std::string_view bytes, char drive = 'C') const;
     std::string read_file(std::string_view rel, char drive = 'C') const;

@@ -14,6 +14,8 @@
 #include "fixture.h"
 #include "lowlevel/files.h"
 #include "platform/machine.h"
+#include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 
 using namespace copyconv;
 using copyconv_test::FailOn;
@@ -162,6 +164,19 @@ TEST_F(Files, SizeAndFactsOfTheFirstMatch) {
     EXPECT_EQ(FEHLERNR(), 64);
 }
 
+// A file of 2 GiB and more counts as present but too large; anything else is not too large.
+TEST_F(Files, TooLargeFilesAreToldApart) {
+    if (!platform::testing::make_sparse(tm.path("BIG.100"), "x", std::uint64_t{1} << 31)) GTEST_SKIP();
+    tm.write_file("SMALL.100", "abc");
+    EXPECT_EQ(DATZUGROSS("C:\\BIG.100"), -1);
+    EXPECT_EQ(DATEXIST("C:\\BIG.100"), -1);
+    EXPECT_EQ(DATZUGROSS("C:\\SMALL.100"), 0);
+    EXPECT_EQ(DATZUGROSS("C:\\NONE.100"), 0);
+    EXPECT_EQ(DOSFEHLER(), 0);
+    EXPECT_EQ(DATZUGROSS(""), 0);
+    EXPECT_EQ(FEHLERNR(), 64);
+}
+
 TEST_F(Files, HandlesAreRefusedWhereTheyCannotBeDosHandles) {
     tm.write_file("A.DAT", "0123456789");
     std::int16_t h = 0;
@@ -248,8 +263,15 @@ TEST_F(Files, TransfersOfBuffersAndBlocks) {
     BLOCKSCHREIB(h, "WXYZ", 2);
     HDLSCHREIB(h, "!");
     EXPECT_EQ(DOSFEHLER(), 0);
+    // Cutting at the pointer; a handle DOS does not know is refused.
+    HDLSETZ(h, 300);
+    HDLKAPPEN(h);
+    EXPECT_EQ(DOSFEHLER(), 0);
+    EXPECT_EQ(HDLLAENGE(h), 300);
+    HDLKAPPEN(200);
+    EXPECT_EQ(FEHLERNR(), 52);
     HDLZU(h);
-    EXPECT_EQ(tm.read_file("B.DAT"), bytes.substr(0, 4) + "WXYZ!" + bytes.substr(9));
+    EXPECT_EQ(tm.read_file("B.DAT"), bytes.substr(0, 4) + "WXYZ!" + bytes.substr(9, 291));
 }
 
 TEST_F(Files, CreateAndDeleteWithTheirRefinedNumbers) {
@@ -421,6 +443,20 @@ TEST_F(Files, CopyStagesAndNumbers) {
     EXPECT_EQ(tm.read_file("RO.RFP"), "kept");
     DATKOPIE("C:\\SRC.RFP", "C:\\NODIR\\X.RFP", buffer, stage);
     EXPECT_EQ(FEHLERNR(), 76);
+
+    // What stopped copies left beside the target goes; one another program still writes stays.
+    tm.write_file("~ZLB0001.TMP", "left by a stopped copy");
+    tm.write_file("~ZLB0002.TMP", "another copy at work");
+    tm.write_file("~RET0001.TMP", "another program's");
+    {
+        platform::testing::FileHolder other(tm, "C:\\~ZLB0002.TMP", 2, 0);
+        ASSERT_TRUE(other.held());
+        DATKOPIE("C:\\SRC.RFP", "C:\\DST.RFP", buffer, stage);
+        EXPECT_EQ(DOSFEHLER(), 0);
+    }
+    EXPECT_EQ(files_in(tm.folder('C')), (std::vector<std::string>{"DST.RFP", "RO.RFP", "SRC.RFP", "~RET0001.TMP",
+                                                                  "~ZLB0002.TMP"}));
+    EXPECT_EQ(tm.read_file("DST.RFP"), digits(5000));
 
     // A file copied onto itself stays whole.
     DATKOPIE("C:\\SRC.RFP", "C:\\SRC.RFP", buffer, stage);

@@ -30,6 +30,13 @@ struct Screen {
     }
 };
 
+// Whether a row of the screen holds the text.
+inline bool has_text(const Screen& s, std::string_view utf8) {
+    for (int r = 1; r <= 25; ++r)
+        if (s.text(r, 1, 80).find(utf8) != std::string::npos) return true;
+    return false;
+}
+
 inline Screen screen_of(const platform::Video& v) {
     return {std::string(reinterpret_cast<const char*>(v.shown()), platform::Video::kScreenBytes)};
 }

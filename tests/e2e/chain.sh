@@ -38,7 +38,12 @@ done
 printf '%-25s%-12s' " $sum" "ende" >> "$c/mehrmen.QZ1"
 : > "$c/PELLUM.QZ1"
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
+# The programs this chain starts, and no other: the launcher's entry 2 (ZELB.EXE) stays missing.
+programs="$E2E_DIR/programs"
+mkdir -p "$programs"
+for p in zobl mirk tesk; do ln -s "$bin/$p" "$programs/$p"; done
+
+e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$programs" \
   sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
 
 e2e_wait "Recherche"

@@ -195,6 +195,52 @@ TEST_F(DosFiles, ADriveCapMakesWritesShortAndFreeSpaceShrink) {
     EXPECT_GT(fs().free_bytes('C'), 1000);  // C has no cap
 }
 
+// A cap is per medium: a full disk taken out and another put in gives the cap's room again.
+// The change is refused while a file on the drive is open; a current directory the new disk
+// lacks becomes its root.
+TEST_F(DosFiles, AChangedMediumStartsItsCapAgainAndLosesACurrentDirectoryItLacks) {
+    const auto write_on = [](DosFs& f, std::string_view path, std::uint32_t n) {
+        const auto k = f.create(path);
+        const std::string block(n, 'x');
+        const std::uint32_t done = f.write(k.handle, block.data(), n).done;
+        f.close(k.handle);
+        return done;
+    };
+    ASSERT_EQ(fs().mkdir("D:\\SUB"), DosErr::None);
+    ASSERT_EQ(fs().chdir("D:\\SUB"), DosErr::None);
+    EXPECT_EQ(write_on(fs(), "D:\\FULL.DAT", 1500), 1000u);
+    EXPECT_EQ(fs().free_bytes('D'), 0);
+    const auto held = fs().open("D:\\FULL.DAT", 0, 0);
+    EXPECT_EQ(fs().medium_changed('D'), DosErr::SharingViolation);
+    EXPECT_EQ(fs().free_bytes('D'), 0);
+    fs().close(held.handle);
+    EXPECT_EQ(fs().medium_changed('Q'), DosErr::InvalidDrive);
+    // The same folder here (a disk mounted in its place): the directory stays, the count starts again.
+    EXPECT_EQ(fs().medium_changed('d'), DosErr::None);
+    EXPECT_EQ(fs().free_bytes('D'), 1000);
+    EXPECT_EQ(fs().current_dir('D'), "SUB");
+
+    // Disks of their own on the test side, each with its cap; then the last one stays.
+    TestMachine media({.extra_drives = {'A'}, .settings = {{"DOS_DRIVE_FREE", "A=100"}}, .media = {{'A', {300, -1}}}});
+    DosFs& f = media.machine().fs();
+    ASSERT_EQ(f.mkdir("A:\\SUB"), DosErr::None);
+    ASSERT_EQ(f.chdir("A:\\SUB"), DosErr::None);
+    EXPECT_EQ(write_on(f, "A:\\ONE.DAT", 500), 100u);
+    EXPECT_EQ(f.medium_changed('A'), DosErr::None);
+    EXPECT_EQ(f.current_dir('A'), "");
+    EXPECT_EQ(f.free_bytes('A'), 300);
+    EXPECT_EQ(write_on(f, "A:\\TWO.DAT", 500), 300u);
+    EXPECT_EQ(f.medium_changed('A'), DosErr::None);
+    EXPECT_EQ(write_on(f, "A:\\TWO.DAT", 500), 500u);
+    EXPECT_EQ(f.medium_changed('A'), DosErr::None);  // no more disks: the last one stays
+    EXPECT_EQ(write_on(f, "A:\\THREE.DAT", 5), 5u);
+    EXPECT_EQ(fs::file_size(media.medium('A', 0) / "ONE.DAT"), 100u);
+    EXPECT_FALSE(fs::exists(media.medium('A', 0) / "TWO.DAT"));
+    EXPECT_EQ(fs::file_size(media.medium('A', 1) / "TWO.DAT"), 300u);
+    EXPECT_EQ(fs::file_size(media.medium('A', 2) / "TWO.DAT"), 500u);
+    EXPECT_TRUE(fs::exists(media.medium('A', 2) / "THREE.DAT"));
+}
+
 TEST_F(DosFiles, TheFaultHookInjectsErrorsAndShortWritesAndTheIdleHookSeesEveryCall) {
     CountingFaults faults;
     int idles = 0;

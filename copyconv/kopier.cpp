@@ -1,0 +1,544 @@
+#include "copyconv/kopier.h"
+
+#include <memory>
+
+#include "copyconv/basis7.h"
+#include "copyconv/dateien.h"
+#include "copyconv/fehler.h"
+#include "copyconv/quelltab.h"
+#include "copyconv/zdialog.h"
+#include "copyconv/zelb.h"
+#include "formats/appendnote.h"
+#include "formats/datrec.h"
+#include "formats/endrec.h"
+#include "formats/idxdir.h"
+#include "formats/qazx.h"
+#include "formats/text.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/program.h"
+
+namespace copyconv {
+
+using namespace platform::literals;
+using platform::DosErr;
+
+namespace {
+
+constexpr std::int64_t kChunkBytes = 30000;
+// The target's bytes reach the disk in pieces that end on a boundary of this many bytes of the
+// file, the rest waiting for the next chunk: the host writes such pieces at the speed of a plain
+// file copy, where pieces of 30000 bytes cost it twice as long.
+constexpr std::int64_t kWriteBlock = 65536;
+constexpr std::string_view kStem = "ZLB";
+constexpr std::string_view kBuilder = "QAZ.EXE";
+// The append note of a new file: its fixed part, no end record (formats/appendnote.h).
+constexpr std::int64_t kNewFileNoteBytes = 32;
+
+platform::DosFs& fs() { return platform::machine().fs(); }
+
+std::string cp(std::string_view text) { return std::string(text); }
+
+std::string counter(std::int64_t n) { return RECHTSBUND(std::to_string(n), 8, " "); }
+
+char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string name12(std::string_view path) { return std::string(formats::last_chars(path, 12)); }
+
+// The index directories beside the target, by the naming every program shares; nothing when the
+// search failed (the library's error state tells why).
+std::optional<int> index_dirs(std::string_view target, std::string_view mask_path) {
+    Guarded g;
+    platform::FindState found;
+    const DosErr e = fs().find_first(formats::IDXDIR(target, mask_path).pattern(), platform::attr::Directory, found);
+    if (e == DosErr::NoMoreFiles || e == DosErr::FileNotFound || e == DosErr::PathNotFound) return 0;
+    if (!g.ok(e)) return std::nullopt;
+    int n = 0;
+    for (const platform::FindEntry& entry : found.entries)
+        if (formats::counts_as_index_dir(entry.attr, entry.name)) ++n;
+    return n;
+}
+
+// The bytes of a small file read whole, at most `most` of them; nothing when it is missing or
+// cannot be read.
+std::optional<std::string> small_file(std::string_view path, std::int32_t most) {
+    if (!DATEXIST(path) || DATZUGROSS(path)) return std::nullopt;
+    std::int16_t h = 0;
+    HDLOEFFMOD(path, 0, 0, h);
+    if (DOSFEHLER()) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(std::max<std::int32_t>(std::min(HDLLAENGE(h), most), 0)), '\0');
+    if (!DOSFEHLER() && !bytes.empty()) HDLLESEN(h, bytes);
+    const bool read = !DOSFEHLER();
+    HDLZU(h);
+    if (!read) return std::nullopt;
+    return bytes;
+}
+
+enum class Flow { Go, EndCopy, Abort };
+
+// One copy job from its first opening of the target to its end.
+class CopyJob {
+public:
+    CopyJob(std::uint32_t L, bool dossier, const DossierParams& params, const SourceTable& table, std::string target,
+            bool append)
+        : L_(L), dossier_(dossier), params_(params), table_(table), target_(std::move(target)), append_(append) {}
+    void run();
+
+private:
+    Flow open_target(bool first);
+    bool read_target(formats::AppendNote& note);
+    Flow copy_rows();
+    Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
+    Flow disk_change(std::int64_t chunk);
+    bool write_gathered();
+    bool flush();
+    Flow close_target(int kind);
+    void give_up();
+    void close_source();
+    bool escape_asked();
+    std::string ask_last_number();
+    void location_files();
+    void copy_location(std::string_view extension, bool name_source);
+    void start_builder();
+    void abort();
+
+    const std::uint32_t L_;
+    const bool dossier_;
+    const DossierParams params_;
+    const SourceTable& table_;
+    const std::string target_;
+    bool append_;
+    bool indexed_ = false, emptied_ = false, written_ = false, handed_off_ = false;
+    bool end_known_ = false;                   // pos_ is the open target file's end
+    std::int16_t th_ = 0, sh_ = 0;             // the target's and the current source's handles
+    std::unique_ptr<formats::AppendGuard> guard_;  // the append note of the open target file
+    std::int64_t pos_ = 0;                     // the target file's logical end: where the next record goes
+    std::string pending_;                      // the records before pos_ not yet written (less than a write block)
+    std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
+    std::int64_t row_count_ = 0, job_count_ = 0;
+    int last_row_ = 0;
+    std::string buffer_;
+};
+
+void CopyJob::run() {
+    const Zelb& z = zelb();
+    emptied_ = !append_;
+    if (z.settings.index_check) {
+        std::optional<int> n;
+        while (!(n = index_dirs(target_, z.mask_path)))
+            if (DOSFEHLBOX() == "I") return;
+        indexed_ = *n > 0;
+    }
+    Flow f = open_target(true);
+    if (f == Flow::Go) f = copy_rows();
+    if (f != Flow::Abort && th_) f = close_target(1);
+    if (f == Flow::Abort) return abort();
+    close_source();
+    location_files();
+    if (indexed_) start_builder();
+}
+
+Flow CopyJob::open_target(bool first) {
+    formats::settle_appends_beside(fs(), target_);
+    end_known_ = false;
+    for (;;) {
+        th_ = 0;
+        if (!append_) DATANLEG(target_);
+        if (!DOSFEHLER()) HDLOEFFN(target_, th_);
+        if (!DOSFEHLER()) break;
+        th_ = 0;
+        if (DOSFEHLBOX() == "I") return Flow::Abort;
+    }
+    formats::AppendNote note;
+    note.reclen = L_;
+    std::int64_t held = 0;
+    if (append_) {
+        while (!read_target(note))
+            if (DOSFEHLBOX() == "I") return Flow::Abort;
+        held = pos_ / L_;
+    }
+    pos_ = held * L_;
+    pending_.clear();
+    end_known_ = true;
+    held_before_ = first ? held : 0;
+    append_ = false;  // every later opening, on the next disk, makes a new file
+    if (first && indexed_) {
+        while (!HANDOFFWRITE(target_, zelb().mask_path, held + 1))
+            if (DOSFEHLBOX() == "I") return Flow::Abort;
+        handed_off_ = true;
+    }
+    guard_ = std::make_unique<formats::AppendGuard>();
+    while (!guard_->begin(fs(), target_, note)) {
+        const std::int64_t note_bytes = kNewFileNoteBytes + static_cast<std::int64_t>(note.old_end_record.size());
+        FEHLERSETZ(LWFREI(target_) < note_bytes ? DOSCODE(kDosCodeShortWrite) : DOSCODE(5));
+        if (DOSFEHLBOX() == "I") {
+            guard_.reset();
+            return Flow::Abort;
+        }
+    }
+    return Flow::Go;
+}
+
+// An appended target: where its records end (pos_), and what it was before the job for its note.
+bool CopyJob::read_target(formats::AppendNote& note) {
+    const std::int32_t size = HDLLAENGE(th_);
+    if (DOSFEHLER()) return false;
+    const std::int64_t whole = size / L_;
+    std::string last(L_, ' ');
+    if (whole >= 1) {
+        HDLSETZ(th_, static_cast<std::int32_t>((whole - 1) * L_));
+        if (!DOSFEHLER()) HDLLESEN(th_, last);
+        if (DOSFEHLER()) return false;
+    }
+    const TargetRecords t = target_records(size, L_, whole >= 1 ? last[0] : '\0');
+    pos_ = t.held * L_;
+    note.old_length = 0;
+    note.old_end_record.clear();
+    if (t.end_record_last) {
+        // What stands behind the end record is no part of the file.
+        note.old_length = static_cast<std::uint32_t>(whole * L_);
+        note.old_end_record = last;
+    } else if (size >= static_cast<std::int32_t>(L_)) {
+        HDLSETZ(th_, size - static_cast<std::int32_t>(L_));
+        if (!DOSFEHLER()) HDLLESEN(th_, last);
+        if (DOSFEHLER()) return false;
+        note.old_length = static_cast<std::uint32_t>(size);
+        note.old_end_record = last;
+    }
+    return true;
+}
+
+Flow CopyJob::copy_rows() {
+    const Zelb& z = zelb();
+    for (int r = 1; r <= 5; ++r) {
+        if (!table_.takes_part(r, z.drive_letters)) continue;
+        const std::int64_t from = formats::read_decimal(table_.cell[r][3]), to = formats::read_decimal(table_.cell[r][4]);
+        if (from < 1 || to < from) continue;
+        if (escape_asked()) return Flow::EndCopy;
+        last_row_ = r;
+        const std::string path = table_.path(r);
+        formats::settle_appends_beside(fs(), path);
+        for (;;) {
+            HDLOEFFMOD(path, 0, 0, sh_);
+            if (!DOSFEHLER()) HDLSETZ(sh_, static_cast<std::int32_t>((from - 1) * L_));
+            if (!DOSFEHLER()) break;
+            close_source();
+            if (DOSFEHLBOX() == "I") return Flow::Abort;
+        }
+        row_count_ = 0;
+        std::int64_t at = (from - 1) * L_, left = (to - from + 1) * L_;
+        while (left > 0) {
+            const std::int64_t chunk = left > kChunkBytes ? kChunkBytes / L_ * L_ : left;
+            if (const Flow f = copy_chunk(r, at, chunk, chunk == left); f != Flow::Go) return f;
+            at += chunk;
+            left -= chunk;
+        }
+        close_source();
+    }
+    return Flow::Go;
+}
+
+// One chunk from the source at `at` to the target's end; a retry starts both files again at the
+// chunk's start.
+Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends) {
+    const std::int64_t records = chunk / L_;
+    std::optional<std::string> typed;  // the last dossier number, asked once
+    for (;;) {
+        while (LWFREI(target_) < static_cast<std::int64_t>(pending_.size()) + chunk + static_cast<std::int64_t>(L_))
+            if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
+        print_at(row + 7, 63, counter(row_count_ + records), kOnGrey);
+        print_at(14, 63, counter(job_count_ + records + held_before_), kOnGrey);
+        buffer_.resize(static_cast<std::size_t>(chunk));
+        HDLSETZ(sh_, static_cast<std::int32_t>(at));
+        if (!DOSFEHLER()) HDLLESEN(sh_, buffer_);
+        if (!DOSFEHLER() && dossier_) {
+            LastNumber last;
+            if (!row_ends) {
+                std::string next(L_, ' ');
+                HDLLESEN(sh_, next);
+                last.next_record = next;
+            } else {
+                if (!typed) typed = ask_last_number();
+                last.typed = *typed;
+            }
+            if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
+        }
+        if (!DOSFEHLER() && write_gathered()) {
+            pos_ += chunk;
+            row_count_ += records;
+            job_count_ += records;
+            written_ = true;
+            return Flow::Go;
+        }
+        if (DOSFEHLBOX() == "I") return Flow::Abort;
+    }
+}
+
+Flow CopyJob::disk_change(std::int64_t chunk) {
+    const char drive = upper_letter(target_[0]);
+    bool changeable = !indexed_;
+    for (int r = 1; r <= 5; ++r)
+        if (table_.takes_part(r, zelb().drive_letters) && upper_letter(table_.path(r)[0]) == drive) changeable = false;
+    if (th_ && close_target(changeable ? 2 : 1) == Flow::Abort) return Flow::Abort;
+    const std::string head = cp("▒ Défaut:▒ place mémoire dispo sur ▒ "_cp) + " Drive " + drive +
+                             cp(" capacité restante drive insuffisante ▒ "_cp);
+    if (!changeable) {
+        message_at(6, 15, head + cp(" changement disque non réalisable ▒@▒ <I>nterruption ▒"_cp), "ZI", 3);
+        return Flow::EndCopy;
+    }
+    const std::int64_t needed = chunk + L_ + kNewFileNoteBytes;
+    do {
+        if (message_at(6, 15, head + cp(" Pouvez à présent ▒@▒ <C>hanger disque ou <I>nterruption ▒"_cp), "ZCI", 3) ==
+            "I")
+            return Flow::EndCopy;
+        fs().medium_changed(drive);
+    } while (LWFREI(std::string(1, drive)) < needed);
+    return open_target(false);
+}
+
+// The chunk read (buffer_) behind the records that wait: what ends on the last write-block
+// boundary is written, the rest waits. False, with nothing changed, when the write failed.
+bool CopyJob::write_gathered() {
+    const std::int64_t start = pos_ - static_cast<std::int64_t>(pending_.size());
+    const std::size_t waiting = pending_.size();
+    pending_ += buffer_;
+    const std::int64_t n = (start + static_cast<std::int64_t>(pending_.size())) / kWriteBlock * kWriteBlock - start;
+    if (n > 0) {
+        HDLSETZ(th_, static_cast<std::int32_t>(start));
+        if (!DOSFEHLER()) HDLSCHREIB(th_, std::string_view(pending_).substr(0, static_cast<std::size_t>(n)));
+        if (DOSFEHLER()) {
+            pending_.resize(waiting);
+            return false;
+        }
+        pending_.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The records that wait, written.
+bool CopyJob::flush() {
+    if (pending_.empty()) return true;
+    HDLSETZ(th_, static_cast<std::int32_t>(pos_ - static_cast<std::int64_t>(pending_.size())));
+    if (!DOSFEHLER()) HDLSCHREIB(th_, pending_);
+    if (DOSFEHLER()) return false;
+    pending_.clear();
+    return true;
+}
+
+// The target file closed whole: the records that wait written, the file cut at its records' end,
+// the end record, the note gone. "I" in the DOS error box first gives up the records that cannot
+// be written (the file then ends with the last whole record on the disk), then the file.
+Flow CopyJob::close_target(int kind) {
+    for (;;) {
+        if (flush()) HDLSETZ(th_, static_cast<std::int32_t>(pos_));
+        if (!DOSFEHLER()) HDLKAPPEN(th_);
+        if (!DOSFEHLER()) ENDBLKSCHR(th_, kind, L_, target_);
+        if (!DOSFEHLER()) break;
+        if (DOSFEHLBOX() != "I") continue;
+        if (!pending_.empty()) {
+            pos_ = (pos_ - static_cast<std::int64_t>(pending_.size())) / L_ * L_;
+            pending_.clear();
+            continue;
+        }
+        give_up();
+        return Flow::Abort;
+    }
+    if (guard_) guard_->done();
+    guard_.reset();
+    HDLZU(th_);
+    th_ = 0;
+    return Flow::Go;
+}
+
+// The target file cannot be made whole: it is put back as it was before the job through its note.
+void CopyJob::give_up() {
+    HDLZU(th_);
+    th_ = 0;
+    pending_.clear();
+    guard_.reset();
+    formats::settle_appends_beside(fs(), target_);
+}
+
+void CopyJob::close_source() {
+    if (sh_ > 0) HDLZU(sh_);
+    sh_ = 0;
+}
+
+bool CopyJob::escape_asked() {
+    const auto k = platform::machine().keyboard().read_nowait();
+    if (!k || k->ascii != 27) return false;
+    return message_at(6, 15, "▒ Souhaitez-vous bien ▒ interrompre copie? ▒@▒ <O>ui    <N>o, sorry   ▒"_cp, "ZON", 3) ==
+           "O";
+}
+
+std::string CopyJob::ask_last_number() {
+    const int n = params_.N;
+    // The box of the question goes again once it is answered.
+    FENSTSTAPEL(0, 1, 13, 16, static_cast<std::int16_t>(n + 23), 3, kOnGrey, 1, ' ', 1);
+    print_at(17, 16, "Letzte Bildnummer: " + std::string(static_cast<std::size_t>(n), ' '), kOnGrey);
+    std::string text(static_cast<std::size_t>(n), ' '), key;
+    locate(17, 35);
+    std::int16_t cursor = 1;
+    FELDEDIT("023112", text, std::string(static_cast<std::size_t>(n), '0'), "R0", classes::kDigits, "", cursor, key);
+    FENSTZU();
+    return key == "esc" ? std::string(static_cast<std::size_t>(n), '0') : RECHTSBUND(text, static_cast<std::int16_t>(n), "0");
+}
+
+void CopyJob::location_files() {
+    if (zelb().settings.option_word != "RF" || last_row_ == 0) return;
+    copy_location("RFP", true);
+    copy_location("MOD", false);
+}
+
+// The last source's file of the extension beside the target; a missing one is no error.
+void CopyJob::copy_location(std::string_view extension, bool name_source) {
+    const std::string source = table_.path(last_row_);
+    const std::string from = source.substr(0, source.size() - 3) + std::string(extension);
+    const std::string to = target_.substr(0, target_.size() - 3) + std::string(extension);
+    if (!DATEXIST(from) || from == to || same_file(from, to)) return;
+    const std::string text =
+        name_source ? cp("▒  Impossiblité copie correcte "_cp) + name12(from) + cp(" ▒ Fichier localisation (rech. données) ▒"_cp) +
+                          cp("▒@▒  <I>nterruption  <N>ouvel essai  ▒"_cp)
+                    : cp("▒ Impossibilité copie correcte "_cp) + name12(to) + cp(" ▒ fichier MOD  ▒"_cp) +
+                          cp("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp);
+    std::string buffer(4096, ' ');
+    for (;;) {
+        std::int16_t stage = 0;
+        DATKOPIE(from, to, buffer, stage);
+        if (!DOSFEHLER() || message_at(8, 5, text, "ZIN", 3) != "N") return;
+    }
+}
+
+// The launch token and the index builder in the program's place; when it cannot be started the
+// DOS error box tells it, and "I" goes back to the menu (QAZX.QZ1 stays for a later build).
+void CopyJob::start_builder() {
+    const std::string token = zelb().start_folder + "quarn.QZ1";
+    for (;;) {
+        DATANLEG(token);
+        if (!DOSFEHLER()) {
+            fs().close_all();
+            platform::chain_start(kBuilder);
+            FEHLERSETZ(53);
+        }
+        if (DOSFEHLBOX() == "I") {
+            DATLOESCH(token);
+            return;
+        }
+    }
+}
+
+// "I" in the DOS error box: the target closed whole; an indexed target that the job emptied or
+// wrote goes to the builder all the same, else the hand-off file goes.
+void CopyJob::abort() {
+    if (th_ && end_known_) close_target(1);
+    if (th_) HDLZU(th_);  // given up before its end was known: left as it was
+    th_ = 0;
+    close_source();
+    const Zelb& z = zelb();
+    if (indexed_ && (emptied_ || written_)) {
+        if (handed_off_ || HANDOFFWRITE(target_, z.mask_path, 1)) start_builder();
+        return;
+    }
+    if (handed_off_) DATLOESCH(z.start_folder + std::string(formats::kHandOffName));
+}
+
+std::optional<DossierParams> load_dossier_params(std::string_view data_path, std::uint32_t L) {
+    const std::string path = std::string(data_path.substr(0, data_path.size() - 3)) + "rfp";
+    const std::optional<std::string> bytes = small_file(path, 4096);
+    if (!bytes) return std::nullopt;
+    return dossier_params(*bytes, L);
+}
+
+}  // namespace
+
+void ENDBLKSCHR(std::int16_t handle, int kind, std::uint32_t L, std::string_view name) {
+    const std::int32_t end = HDLLAENGE(handle);
+    if (!DOSFEHLER()) HDLSETZ(handle, end);
+    if (!DOSFEHLER())
+        HDLSCHREIB(handle, formats::end_record(kind == 1 ? formats::endtext::CopyEnd.view() : formats::endtext::NextDisk.view(),
+                                               name, L));
+}
+
+bool HANDOFFWRITE(std::string_view data_path, std::string_view mask_path, std::int64_t first) {
+    Guarded g;
+    platform::DosFs& f = fs();
+    const std::string path = zelb().start_folder + std::string(formats::kHandOffName);
+    f.remove_stale_temporaries(path, kStem);
+    std::string temporary;
+    const platform::DosFs::Opened o = f.create_temporary(path, kStem, temporary);
+    if (!g.ok(o.err)) return false;
+    const std::string bytes = formats::write_hand_off(mask_path, data_path, first, formats::CountForm::LeadingBlank);
+    const platform::DosFs::Transfer t = f.write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (!g.ok(t.err) || (t.done < bytes.size() && !g.fail(DOSCODE(kDosCodeShortWrite)))) {
+        f.discard_temporary(o.handle, temporary);
+        return false;
+    }
+    return g.ok(f.commit_temporary(o.handle, temporary, path));
+}
+
+TargetRecords target_records(std::int64_t size, std::uint32_t L, char first_byte_of_last_record) {
+    if (L == 0 || size < static_cast<std::int64_t>(L)) return {};
+    const bool end = first_byte_of_last_record == formats::kEndRecordByte;
+    return {size / L - (end ? 1 : 0), end};
+}
+
+std::optional<DossierParams> dossier_params(std::string_view bytes, std::uint32_t L) {
+    const std::vector<std::string> items = input_items(bytes);
+    if (items.size() < 5) return std::nullopt;
+    const long S = formats::read_decimal(items[0]), N = formats::read_decimal(items[3]), E = formats::read_decimal(items[4]);
+    const long length = static_cast<long>(L);
+    if (N < 1 || N > 9 || S < 21 || E < 21 || S > length || E > length || S + N - 1 > length || E + N - 1 > length)
+        return std::nullopt;
+    return DossierParams{static_cast<int>(S), static_cast<int>(N), static_cast<int>(E)};
+}
+
+void rewrite_numbers(std::string& chunk, std::uint32_t L, const DossierParams& p, const LastNumber& last) {
+    const std::size_t k = chunk.size() / L, S = static_cast<std::size_t>(p.S) - 1, E = static_cast<std::size_t>(p.E) - 1,
+                      N = static_cast<std::size_t>(p.N);
+    const auto number_at = [&](std::string_view record) { return formats::read_decimal(record.substr(S, N)); };
+    const auto put = [&](std::size_t j, std::string_view digits) {
+        chunk.replace(j * L + E, N, RECHTSBUND(digits, static_cast<std::int16_t>(N), "0"));
+    };
+    for (std::size_t j = 0; j < k; ++j) {
+        long next = 0;
+        if (j + 1 < k) next = number_at(std::string_view(chunk).substr((j + 1) * L, L));
+        else if (last.next_record) next = number_at(*last.next_record);
+        else {
+            put(j, last.typed);
+            continue;
+        }
+        if (next > 0) put(j, std::to_string(next - 1));
+    }
+}
+
+void KOPIERMISCH(bool dossier) {
+    const Zelb& z = zelb();
+    const std::uint32_t L = formats::record_length_of_path(z.data_path).value_or(0);
+    if (L == 0) return;
+    DossierParams params;
+    if (dossier) {
+        const std::optional<DossierParams> p = load_dossier_params(z.data_path, L);
+        if (!p) {
+            message_at(6, 15, "▒ Localisation dossier non N° ▒ retourner menu précéd. N° 8 ▒ localis. rech. ▒@▒Return▒"_cp,
+                       "Z", 0, false);
+            return;
+        }
+        params = *p;
+    }
+    copy_screen(dossier);
+    SourceTable table;
+    std::string target = z.data_path, result;
+    for (;;) {
+        key_line("ESC=Fin  F1=Fichier but  F4=Effacem champ  F6=Champ précéd. "_cp);
+        std::string key;
+        QUELLTAB(table, L, key);
+        if (key == "esc") return;
+        key_line("ESC=Fin F1=Fichier départ F4=Effacem champ F6= Champ précéd."_cp);
+        ZIELDIALOG(target, table, result);
+        if (result == "esc") return;
+        if (result == "anf" || result == "ok") break;
+    }
+    CopyJob(L, dossier, params, table, target, result == "anf").run();
+}
+
+}  // namespace copyconv
