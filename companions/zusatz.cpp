@@ -47,18 +47,8 @@ std::optional<std::vector<MehrmenEntry>> load_list() {
 // Writes the list whole beside the old file and puts it in its place; false (the old file as
 // it was) when any step fails.
 bool save_list(const std::vector<MehrmenEntry>& list) {
-    platform::DosFs& fs = platform::machine().fs();
-    fs.remove_stale_temporaries(formats::kMehrmenName, kTemporaryStem);
-    std::string temporary;
-    const platform::DosFs::Opened o = fs.create_temporary(formats::kMehrmenName, kTemporaryStem, temporary);
-    if (o.err != platform::DosErr::None) return false;
-    const std::string bytes = formats::write_mehrmen(list);
-    const platform::DosFs::Transfer t = fs.write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    if (t.err != platform::DosErr::None || t.done != bytes.size()) {
-        fs.discard_temporary(o.handle, temporary);
-        return false;
-    }
-    return fs.commit_temporary(o.handle, temporary, formats::kMehrmenName) == platform::DosErr::None;
+    return platform::machine().fs().write_beside(formats::kMehrmenName, kTemporaryStem, formats::write_mehrmen(list)) ==
+           platform::DosErr::None;
 }
 
 // ---- the screen ------------------------------------------------------------------------------

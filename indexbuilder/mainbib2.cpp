@@ -162,11 +162,11 @@ std::vector<std::string> read_text_lines(std::string_view name) {
 }
 
 void write_text_file(std::string_view name, std::string_view bytes) {
-    platform::Runtime& rt = platform::machine().rt();
-    const int ch = rt.freefile();
-    rt.open_output(ch, name);
-    if (rt.is_open(ch)) rt.print(ch, bytes, false);
-    rt.close(ch);
+    platform::Machine& m = platform::machine();
+    m.rt().guarded([&] {
+        if (const platform::DosErr e = m.fs().write_beside(name, kTemporaryStem, bytes); e != platform::DosErr::None)
+            platform::Runtime::raise(platform::runtime_error_of(e));
+    });
 }
 
 bool refuse_too_large(std::string_view path, std::string_view consequence) {

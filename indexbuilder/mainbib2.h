@@ -50,7 +50,10 @@ void IXBERRMSG(std::string_view name, int number, std::string& answer);
 void DBDESCREAD(std::string_view maskpath, long& reclen, formats::MaskFile& mask, std::string& status);
 
 // The lines of a text file (LINE INPUT until its end), and a file written anew with the bytes;
-// under the error trap.
+// under the error trap. The file is written whole beside its place ("~QAZnnnn.TMP") and then
+// put there, so that a kill or a full disk never leaves a piece of it (a limit of "25" in
+// idx.max, say).
+inline constexpr std::string_view kTemporaryStem = "QAZ";
 std::vector<std::string> read_text_lines(std::string_view name);
 void write_text_file(std::string_view name, std::string_view bytes);
 

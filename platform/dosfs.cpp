@@ -1083,5 +1083,19 @@ int DosFs::remove_stale_temporaries(std::string_view path, std::string_view stem
     return removed;
 }
 
+DosErr DosFs::write_beside(std::string_view path, std::string_view stem, std::string_view bytes) {
+    remove_stale_temporaries(path, stem);
+    std::string temporary;
+    const Opened o = create_temporary(path, stem, temporary);
+    if (o.err != DosErr::None) return o.err;
+    if (!bytes.empty()) {
+        const Transfer t = write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (t.err != DosErr::None || t.done < bytes.size()) {
+            discard_temporary(o.handle, temporary);
+            return t.err != DosErr::None ? t.err : DosErr::DiskFull;
+        }
+    }
+    return commit_temporary(o.handle, temporary, path);
+}
 
 }  // namespace platform

@@ -249,6 +249,11 @@ public:
     // what stopped programs left behind. Those another process holds open stay. The number
     // removed.
     int remove_stale_temporaries(std::string_view path, std::string_view stem);
+    // A small file written whole: the stale temporary files of `stem` beside `path` removed,
+    // `bytes` written into a new temporary file there and put in the place of `path`. None only
+    // when the new file is in place; DiskFull when the write was short; on any failure the
+    // temporary file is gone and `path` is as it was (or still missing).
+    DosErr write_beside(std::string_view path, std::string_view stem, std::string_view bytes);
     // AccessDenied when not empty; CurrentDirectory for the current directory of its drive.
     DosErr rmdir(std::string_view path);
     DosErr get_attributes(std::string_view path, std::uint8_t& out);

@@ -40,21 +40,8 @@ std::optional<std::string> read_whole(std::string_view path, std::size_t limit) 
 
 bool write_beside(std::string_view path, std::string_view bytes) {
     platform::Machine& m = platform::machine();
-    platform::DosFs& fs = m.fs();
-    fs.remove_stale_temporaries(path, kTemporaryStem);
     return m.rt().guarded([&] {
-        std::string temporary;
-        const platform::DosFs::Opened o = fs.create_temporary(path, kTemporaryStem, temporary);
-        if (o.err != DosErr::None) raise_dos(o.err);
-        if (!bytes.empty()) {
-            const platform::DosFs::Transfer t = fs.write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-            if (t.err != DosErr::None || t.done < bytes.size()) {
-                fs.discard_temporary(o.handle, temporary);
-                if (t.err != DosErr::None) raise_dos(t.err);
-                Runtime::raise(platform::rterr::DiskFull);
-            }
-        }
-        if (const DosErr e = fs.commit_temporary(o.handle, temporary, path); e != DosErr::None) raise_dos(e);
+        if (const DosErr e = m.fs().write_beside(path, kTemporaryStem, bytes); e != DosErr::None) raise_dos(e);
     });
 }
 

@@ -84,16 +84,21 @@ bool write_records(DosFs& fs, const Side& s, std::int64_t first, const char* buf
 }
 
 // The end record as record `at` (from 0), the file cut right after it. On a full disk it takes
-// the place of the record before it, when that is one the run wrote (from record `lowest` on).
-// true when the file is whole records ending in it, or, when nothing was written and there is
-// no room for it, cut back to the `old_records` it had.
+// the place of the record before it, when that is one the run wrote (from record `lowest` on);
+// `lost` is then 1, the record it took the place of. true when the file is whole records ending
+// in it, or, when nothing was written and there is no room for it, cut back to the
+// `old_records` it had.
 bool end_target(DosFs& fs, const Side& s, std::string_view path, std::int64_t at, std::int64_t lowest,
-                std::int64_t old_records) {
+                std::int64_t old_records, std::int64_t& lost) {
     const std::string end = formats::end_record(formats::endtext::Rearrange, path, s.L);
+    lost = 0;
     for (std::int64_t slot = at; slot >= std::max(lowest, at - 1); --slot) {
         if (cut_at(fs, s, slot) != DosErr::None) continue;
         const DosFs::Transfer t = fs.write(s.handle, end.data(), static_cast<std::uint32_t>(end.size()));
-        if (t.err == DosErr::None && t.done == end.size()) return true;
+        if (t.err == DosErr::None && t.done == end.size()) {
+            lost = at - slot;
+            return true;
+        }
     }
     return at == old_records && cut_at(fs, s, at) == DosErr::None;
 }
@@ -337,7 +342,13 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
 
     // The end record behind the last record written.
     const std::int64_t old_records = mode == TargetMode::Append ? target_size / static_cast<std::int64_t>(tgt.L) : 0;
-    const bool whole = end_target(fs, tgt, target, start + written, start, old_records);
+    std::int64_t lost = 0;
+    const bool whole = end_target(fs, tgt, target, start + written, start, old_records, lost);
+    if (lost > 0) {
+        // No room for the end record behind the last record: that record gave way to it.
+        written -= lost;
+        failed = true;
+    }
     if (fs.close(tgt.handle) == DosErr::None && whole) {
         note->done();
     } else {

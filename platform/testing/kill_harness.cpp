@@ -54,12 +54,16 @@ ChildEnd run_in_child(TestMachine& tm, FaultHook* hook, const std::function<int(
 }
 
 ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, long kill_at) {
+    KillBeforeWrite hook(kill_at);
+    return run_killed(fs, work, hook);
+}
+
+ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, KillBeforeWrite& hook) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("kill harness: no pipe");
     const pid_t pid = fork_or_throw();
     if (pid == 0) {
         ::close(fds[0]);
-        KillBeforeWrite hook(kill_at);
         fs.set_fault_hook(&hook);
         int code = 0;
         try {

@@ -59,6 +59,8 @@ ChildEnd run_in_child(TestMachine& tm, FaultHook* hook, const std::function<int(
 // Runs `work` in a forked child that is killed before its write `kill_at` through `fs`, counting
 // every write; the child ends with status 0 when `work` returned, 2 when it threw.
 ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, long kill_at = 0);
+// The same with the kill point, the cut and the files counted given by `hook`.
+ChildEnd run_killed(DosFs& fs, const std::function<void()>& work, KillBeforeWrite& hook);
 
 // Kill points drawn at random from 1 to a clean run's count of writes, reproducibly: the seed is
 // the setting ARCHIV_KILL_SEED of the environment when it is set, else taken from the clock; it

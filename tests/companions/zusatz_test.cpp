@@ -271,34 +271,3 @@ TEST(Zusatz, AListThatCannotBeReadIsNotWritten) {
     EXPECT_EQ(tm.read_file(kList), file);
     EXPECT_EQ(tm.video().text(12, 37, 7), "Bye ...");
 }
-
-TEST(Zusatz, KilledAtAnyWriteItLeavesTheOldListAndTheNextRunClearsWhatWasLeft) {
-    const std::string before = list_file(kFour);
-    const std::string after = list_file(kFourAndJeu);
-    auto run = [](TestMachine& tm) {
-        tm.keys(enters(4), line("Jeu", "jeu"), enters(1), keys::Enter);
-        return tm.run(companions::zusatz::main).end;
-    };
-    TestMachine clean;
-    clean.write_file(kList, before);
-    const ChildEnd counted = run_killed(clean.machine().fs(), [&] { run(clean); });
-    ASSERT_FALSE(counted.killed);
-    ASSERT_EQ(clean.read_file(kList), after);
-    ASSERT_GE(counted.writes, 1);
-
-    // Before each write, and in the middle of each (half its bytes written).
-    for (long k = 1; k <= counted.writes; ++k) {
-        for (const double cut_to : {1.0, 0.5}) {
-            SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(counted.writes) + ", cut to " +
-                         std::to_string(cut_to));
-            TestMachine tm;
-            tm.write_file(kList, before);
-            KillBeforeWrite hook(k, cut_to);
-            ASSERT_TRUE(run_in_child(tm, &hook, [&] { return run(tm) == RunEnd::Chain ? 0 : 1; }).killed);
-            EXPECT_EQ(tm.read_file(kList), before);
-            EXPECT_EQ(run(tm), RunEnd::Chain);  // the next run writes, and clears what was left beside
-            EXPECT_EQ(tm.read_file(kList), after);
-            EXPECT_FALSE(leftovers(tm));
-        }
-    }
-}

@@ -120,9 +120,9 @@ TEST(ErrorTrap, ARunTimeErrorOffersRetryOrTheEndWithoutANextProgram) {
     for (const char answer : {'n', 'a'}) {
         Archive a;
         prepare(a);
-        // The colour file cannot be written the first time: the disk is full. (Its first write
-        // is the one that empties it on opening.)
-        Fault fault(platform::FsOp::Write, "FARBEN.INI", platform::DosErr::None, 1, 1);
+        // The colour file cannot be written the first time: the disk is full. (It is written
+        // beside its place first.)
+        Fault fault(platform::FsOp::Write, "~QAZ0001.TMP", platform::DosErr::None, 0, 1);
         fault.shorten();
         a.tm.machine().fs().set_fault_hook(&fault);
         ScreenGrab grab(a.tm, 17, 11, "Diskette/Platte voll : 61");

@@ -176,6 +176,42 @@ TEST(BuilderRecovery, TheSameExtensionRunTwiceHoldsEachKeyOnce) {
     }
 }
 
+TEST(BuilderRecovery, TheKeyCountLimitItWritesIsWholeOrNotThereAfterAKillOrAFullDisk) {
+    struct Case {
+        const char* what;
+        double cut_to;      // the write of the limit killed in its middle; 0: not killed
+        const char* room;   // DOS_DRIVE_FREE, or nullptr
+    };
+    for (const Case c : {Case{"killed in the middle of the write", 0.4, nullptr}, Case{"three bytes free", 0, "C=3"}}) {
+        SCOPED_TRACE(c.what);
+        TestMachine::Options o;
+        if (c.room) o.settings["DOS_DRIVE_FREE"] = c.room;
+        Archive a(o);
+        a.mask();
+        a.data(parts(5));
+        a.index(1, {field(60, 21)}, true);
+        a.hand_off(1);
+        a.token();
+        if (c.cut_to > 0) {
+            platform::testing::KillBeforeWrite hook(1, c.cut_to, [](const std::string& p) { return p.ends_with(".TMP") || p.ends_with("IDX.MAX"); });
+            ASSERT_TRUE(platform::testing::run_killed(a.tm.machine().fs(), [&] { a.run(kQAZP); }, hook).killed);
+        } else {
+            a.tm.keys(wait_text(17, 11, "Diskette/Platte voll : 61"), platform::char_key('a'));
+            EXPECT_EQ(a.run(kQAZP).end, RunOutcome::End::ToDos);
+        }
+        // Never a piece of "250000" that the next run would take for the limit.
+        EXPECT_FALSE(a.tm.exists("IDX.MAX")) << a.tm.read_file("IDX.MAX");
+        if (c.cut_to > 0) {
+            // The next run writes it whole, and clears what the killed one left beside.
+            a.token();
+            EXPECT_EQ(a.run(kQAZP).end, RunOutcome::End::Chain);
+            EXPECT_EQ(a.tm.read_file("IDX.MAX"), "250000\r\n");
+        }
+        for (const auto& e : fs::directory_iterator(a.tm.folder()))
+            EXPECT_FALSE(e.path().filename().string().starts_with("~")) << e.path();
+    }
+}
+
 // The kill harness over one kind of run: for each kill point, a machine with the files as they
 // were before the run, the run killed before that write; every file that then passes as sound
 // must hold what it held before or what the run was to give it, and the next run of the same

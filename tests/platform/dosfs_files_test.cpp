@@ -518,6 +518,38 @@ TEST_F(DosFiles, TemporaryFilesBesideAFileTakeItsPlaceOrGoAndStaleOnesAreCleared
     fs().set_attributes("C:\\ARC\\DATA.100", 0);
 }
 
+TEST_F(DosFiles, ASmallFileWrittenBesideIsWholeInItsPlaceOrTheOldOneStays) {
+    struct Case {
+        const char* what;
+        std::string path;  // DATA.TXT holding "old", on drive C or on D (1000 bytes free)
+        std::string bytes;
+        bool read_only;
+        DosErr err;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"written", "C:\\DATA.TXT", "new", false, DosErr::None, "new"},
+        {"nothing to write", "C:\\DATA.TXT", "", false, DosErr::None, ""},
+        {"a disk too full for it", "D:\\DATA.TXT", std::string(2000, 'x'), false, DosErr::DiskFull, "old"},
+        {"a read-only file", "C:\\DATA.TXT", "new", true, DosErr::AccessDenied, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs().set_attributes(c.path, 0);
+        fs().close(make(c.path, "old"));
+        const std::string dir = c.path.substr(0, 3);
+        fs().close(make(dir + "~ABC0001.TMP", "left by a stopped run"));
+        if (c.read_only) fs().set_attributes(c.path, attr::ReadOnly);
+        EXPECT_EQ(fs().write_beside(c.path, "ABC", c.bytes), c.err);
+        const auto o = fs().open(c.path, 0, 0);
+        EXPECT_EQ(read_all(o.handle), c.after);
+        fs().close(o.handle);
+        FindState found;
+        EXPECT_EQ(fs().find_first(dir + "~ABC????.TMP", 0, found), DosErr::NoMoreFiles) << "nothing left beside";
+        fs().set_attributes(c.path, 0);
+    }
+}
+
 TEST_F(DosFiles, SameFileTestsUseTheFileIdentity) {
     fs().close(make("A.TXT", "a"));
     const auto o = fs().open("a.txt", 0, 0);

@@ -242,20 +242,29 @@ TEST_F(Run, ANewTargetThatHasAppearedWithRecordsIsNotWrittenOver) {
 }
 
 TEST_F(Run, OnAFullDiskTheTargetKeepsWholeRecordsAndEndsInItsEndRecord) {
-    platform::testing::TestMachine::Options o;
-    // The append note of a new target (32 bytes), 25 records of 60 and 10 bytes more.
-    o.settings["DOS_DRIVE_FREE"] = "C=" + std::to_string(32 + 25 * kT + 10);
-    platform::testing::TestMachine capped_machine(o);
-    platform::MachineScope scope(capped_machine.machine());
-    rearrange::INIFARB();
-    capped_machine.write_file("ARCHIV/DEMO.100", source_bytes(100));
-    // The write that finds the disk full goes to the trap; once more finds it full again.
-    capped_machine.keys(wait_text(18, 12, " Accès interdit"), "r", wait_text(18, 12, " Accès interdit"), "i");
-    rearrange::UMWRUN(selection("DEMO    .100", kTarget), table_of({{40, 1, 1}}), result, TargetMode::New, report);
-    EXPECT_EQ(result, "UNVOLLSTAENDIG");
-    // 25 records fitted; the end record takes the place of the last of them.
-    EXPECT_EQ(capped_machine.read_file("ARCHIV/NEU.060"), converted_range(1, 24, 1, 40) + our_end(kTarget, kT));
-    EXPECT_TRUE(capped_machine.script().done());
+    struct Case {
+        const char* what;
+        std::int64_t room;  // bytes free: the append note of a new target (32 bytes), then records of 60
+        bool trap;          // the write that finds the disk full goes to the trap (once more finds it full again)
+        std::uint32_t kept;
+    };
+    for (const Case& c : {Case{"25 records and 10 bytes: the end record takes the place of the 25th", 32 + 25 * kT + 10, true, 24},
+                          Case{"every record but no end record: it takes the place of the last", 32 + 100 * kT, false, 99}}) {
+        SCOPED_TRACE(c.what);
+        platform::testing::TestMachine::Options o;
+        o.settings["DOS_DRIVE_FREE"] = "C=" + std::to_string(c.room);
+        platform::testing::TestMachine capped_machine(o);
+        platform::MachineScope scope(capped_machine.machine());
+        rearrange::INIFARB();
+        capped_machine.write_file("ARCHIV/DEMO.100", source_bytes(100));
+        if (c.trap) capped_machine.keys(wait_text(18, 12, " Accès interdit"), "r", wait_text(18, 12, " Accès interdit"), "i");
+        rearrange::UMWRUN(selection("DEMO    .100", kTarget), table_of({{40, 1, 1}}), result, TargetMode::New, report);
+        // Never "OK": a record the run wrote is missing.
+        EXPECT_EQ(result, "UNVOLLSTAENDIG");
+        EXPECT_EQ(report.converted, c.kept);
+        EXPECT_EQ(capped_machine.read_file("ARCHIV/NEU.060"), converted_range(1, c.kept, 1, 40) + our_end(kTarget, kT));
+        EXPECT_TRUE(capped_machine.script().done());
+    }
 }
 
 // ---- kills --------------------------------------------------------------------------------------

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
-#include <random>
 
 #include "fixture.h"
 #include "formats/sortinf.h"
@@ -343,49 +340,6 @@ TEST(SortFile, AReaderThatKeepsTheFileOpenStopsOnlyTheReplace) {
     EXPECT_EQ(a.data(), input);
     EXPECT_EQ(a.sort_inf(), inf);
     EXPECT_TRUE(a.leftovers().empty());
-}
-
-TEST(SortFile, KilledAtAnyWriteTheDataFileIsTheOldOrTheSortedOne) {
-    const char* env = std::getenv("ARCHIV_KILL_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
-    std::cout << "kill seed " << seed << " (ARCHIV_KILL_SEED replays it)\n";
-    SCOPED_TRACE("kill seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-
-    Archive a(segments_of(40));
-    const std::string input = Archive::generate(150, seed);
-    const auto prepare = [&] {
-        a.write_data(input);
-        a.request(kTwoWays);
-    };
-    const auto sort_in_child = [&](int k, double cut_to) {
-        platform::testing::KillBeforeWrite hook(k, cut_to, [](const std::string&) { return true; });
-        return platform::testing::run_in_child(a.tm, &hook, [&] {
-            a.sort();
-            return std::min(hook.writes(), 255);
-        });
-    };
-    prepare();
-    const platform::testing::ChildEnd whole = sort_in_child(0, 1);
-    ASSERT_FALSE(whole.killed);
-    const int writes = whole.status;
-    ASSERT_GE(writes, 5) << "four segments, the end record, the list";
-    const std::string sorted = a.data();
-    ASSERT_NE(sorted, input);
-    for (int round = 0; round < 12; ++round) {
-        const int k = std::uniform_int_distribution<int>(1, writes)(rng);
-        const double cut_to = round % 2 ? 1.0 : std::uniform_real_distribution<double>(0.05, 0.95)(rng);
-        SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(writes) + ", cut to " + std::to_string(cut_to));
-        prepare();
-        ASSERT_TRUE(sort_in_child(k, cut_to).killed);
-        const std::string now = a.data();
-        EXPECT_TRUE(now == input || now == sorted) << now.size() << " bytes";
-        // The next sort clears what the killed one left and sorts whole.
-        prepare();
-        EXPECT_EQ(a.sort().chain_name, "VELKORPA.EXE");
-        EXPECT_EQ(a.data(), sorted);
-        EXPECT_TRUE(a.leftovers().empty());
-    }
 }
 
 TEST(SortFile, SegmentSizesFollowTheFreeMemory) {

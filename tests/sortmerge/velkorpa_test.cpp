@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 
 #include "fixture.h"
 #include "formats/sortinf.h"
@@ -270,50 +267,6 @@ TEST(Velkorpa, WithTheExitModeFileItStillReturnsToTheLauncherInWhiteOnBlack) {
     a.tm.write_file("EXE-EXEP.QZ1", "");
     expect_end(a, a.merge());
     EXPECT_EQ(a.tm.machine().console().attribute(), 0x07);
-}
-
-TEST(Velkorpa, KilledAtAnyWriteTheDataFileIsTheSegmentedOrTheMergedOne) {
-    const char* env = std::getenv("ARCHIV_KILL_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
-    std::cout << "kill seed " << seed << " (ARCHIV_KILL_SEED replays it)\n";
-    SCOPED_TRACE("kill seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-
-    Archive a(with({{"DOS_MEM_FREE", "12000"}}));  // buffers of 4 records
-    Runs runs;
-    runs.keys = {{21, 4, "AUF"}};
-    for (int r = 0; r < 4; ++r) {
-        std::vector<std::string> run;
-        for (int i = 0; i < 10; ++i) run.push_back(std::to_string(1000 + i * 4 + r));
-        runs.parts.push_back(run);
-    }
-    const std::string segmented = prepare(a, runs);
-    const auto merge_in_child = [&](int k, double cut_to) {
-        platform::testing::KillBeforeWrite hook(k, cut_to, [](const std::string&) { return true; });
-        return platform::testing::run_in_child(a.tm, &hook, [&] {
-            a.merge();
-            return std::min(hook.writes(), 255);
-        });
-    };
-    const platform::testing::ChildEnd whole = merge_in_child(0, 1);
-    ASSERT_FALSE(whole.killed);
-    const int writes = whole.status;
-    ASSERT_GE(writes, 10);
-    const std::string merged = a.data();
-    ASSERT_TRUE(sorted_by(merged, segmented, runs.keys));
-    for (int round = 0; round < 12; ++round) {
-        const int k = std::uniform_int_distribution<int>(1, writes)(rng);
-        const double cut_to = round % 2 ? 1.0 : std::uniform_real_distribution<double>(0.05, 0.95)(rng);
-        SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(writes) + ", cut to " + std::to_string(cut_to));
-        prepare(a, runs);
-        ASSERT_TRUE(merge_in_child(k, cut_to).killed);
-        const std::string now = a.data();
-        EXPECT_TRUE(now == segmented || now == merged) << now.size() << " bytes";
-        // The next merge clears the left-over file and merges whole.
-        prepare(a, runs);
-        expect_end(a, a.merge());
-        EXPECT_EQ(a.data(), merged);
-    }
 }
 
 TEST(Velkorpa, PagesAndBuffersFollowTheirRules) {

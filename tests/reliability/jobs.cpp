@@ -1,0 +1,372 @@
+// The table of jobs: each program of the system on a small demo archive, with its keys and the
+// rules for the files it touches (campaign.h). A job of another program is one more entry.
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "campaign.h"
+#include "companions/zusatz.h"
+#include "formats/mehrmen.h"
+#include "formats/umw.h"
+#include "indexbuilder/qazm1.h"
+#include "platform/cp437.h"
+#include "roads.h"
+#include "sortmerge/qmp.h"
+#include "sortmerge/velkorpa.h"
+
+namespace reliability {
+
+using namespace roads;
+using platform::testing::wait_text;
+namespace keys = platform::keys;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- the retrieval program ----------------------------------------------------------------------
+
+// An export of every hit into ARCHIV/<target>: `choice` picks what to do with an existing one
+// (Up " Réécrire", Down " Rajouter").
+Job export_job(std::string title, std::string target, std::optional<platform::Key> choice) {
+    Job j;
+    j.name = std::move(title);
+    j.settings = {{"DOS_MEM_FREE", "30300"}};  // buffers of a few records: several writes
+    j.set_up = [target, choice](TestMachine& tm) {
+        archive(tm, 24);
+        if (choice) tm.write_file("ARCHIV/" + target, other_records(tm, 5, "OLD     .100"));
+    };
+    const auto road = [target, choice](TestMachine& tm) {
+        to_list(tm);
+        annex(tm, '1');
+        file_name(tm, target.substr(0, target.find('.')));
+        if (choice) tm.keys(wait_text(13, 31, " Réécrire"), *choice, keys::Enter);
+    };
+    j.run = [road](TestMachine& tm) {
+        road(tm);
+        back_in_list(tm);
+        leave_list(tm);
+        return retrieval(tm, 4);
+    };
+    j.on_full_disk = [road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, {{kAbandoned}});
+        back_in_list(tm);
+        leave_list(tm);
+        return retrieval(tm, 4) && a.shown(0) == 1;
+    };
+    j.counts = [target](const std::string& h) { return has(h, "ARCHIV/" + target) || has(h, "~RET") || has(h, "~APP"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source}, {"ARCHIV/" + target, Kind::Replaced}};
+    return j;
+}
+
+// The marked records deleted from the result file. The run ends in the annex menu, waiting for a
+// key that does not come, so that the result file is there to be looked at.
+Job compaction_job() {
+    Job j;
+    j.name = "retrieval compaction of the result file";
+    j.settings = {{"DOS_MEM_FREE", "30300"}};
+    j.set_up = [](TestMachine& tm) { archive(tm, 24); };
+    const auto stay = [](TestMachine& tm, int hits) {
+        back_in_list(tm);
+        tm.keys(wait_text(2, 22, " Nombre: " + std::to_string(hits) + " "), keys::F7, wait_text(11, 36, " 1 Sauveg"));
+        return retrieval(tm, 4, RunEnd::ScriptExhausted);
+    };
+    j.lead_in = [stay](TestMachine& tm) {
+        to_list(tm);
+        mark_three(tm);
+        return stay(tm, 24);
+    };
+    j.run = [stay](TestMachine& tm) {
+        to_list(tm);
+        mark_three(tm);
+        annex(tm, '4');
+        return stay(tm, 21);
+    };
+    j.on_full_disk = [stay](TestMachine& tm) {
+        to_list(tm);
+        mark_three(tm);
+        annex(tm, '4');
+        Answers a(tm, {{kAbandoned}});
+        return stay(tm, 24) && a.shown(0) == 1;
+    };
+    j.counts = [](const std::string& h) { return has(h, "~RET"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source}, {"ARCHIV/SUCHD001.SUC", Kind::Replaced}};
+    return j;
+}
+
+// Variant 5: the records that hold the term of the search deleted from the data file itself.
+Job deletion_job() {
+    Job j;
+    j.name = "retrieval deletion from the data file";
+    j.settings = {{"DOS_MEM_FREE", "30300"}};
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 24);
+        fs::remove_all(tm.path("ARCHIV/DEMO.I01"));  // an indexed file is refused
+    };
+    const auto road = [](TestMachine& tm) {
+        to_list(tm, third_name(tm));
+        tm.keys(keys::F7, wait_text(11, 36, " 1 Sauveg"), platform::char_key('4'), keys::Down, keys::Enter);
+        tm.keys(wait_text(9, 37, " - Mot de passe ? - "), "xov", keys::Enter);
+    };
+    j.run = [road](TestMachine& tm) {
+        road(tm);
+        back_in_list(tm);
+        leave_list(tm);
+        return retrieval(tm, 5);
+    };
+    j.on_full_disk = [road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, {{kAbandoned}});
+        back_in_list(tm);
+        leave_list(tm);
+        return retrieval(tm, 5) && a.shown(0) == 1;
+    };
+    j.counts = [](const std::string& h) { return has(h, "~RET") || has(h, "ARCHIV/DEMO.100"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Replaced}};
+    return j;
+}
+
+// ---- the index builder ----------------------------------------------------------------------------
+
+// 400 records into index files of 150 keys, the engine with two block buffers and no disk cache
+// (every block it lets go is a host write): from record 1, or extending an index of 300.
+Job index_job(bool extend) {
+    Job j;
+    j.name = extend ? "index builder extending an index" : "index builder from record 1";
+    j.settings = {{"DOS_MEM_POOL", "-24576"}, {"DOS_DISK_CACHE", "0"}};
+    j.set_up = [extend](TestMachine& tm) {
+        archive(tm, 400);
+        tm.write_file("idx.max", "150\r\n");
+        if (!extend) return;
+        const std::string all = tm.read_file("ARCHIV/DEMO.100");
+        tm.write_file("ARCHIV/DEMO.100", first_records(all, 300));
+        qazp(tm);
+        tm.write_file("ARCHIV/DEMO.100", all);
+        hand_off(tm, "DEMO    .100", 301);
+    };
+    j.run = qazp;
+    j.on_full_disk = [](TestMachine& tm) {
+        Answers a(tm, {{kBuilderError}});
+        return qazp(tm) && a.shown(0) >= 1;
+    };
+    if (extend)
+        j.next = [](TestMachine& tm) {
+            hand_off(tm, "DEMO    .100", 1);
+            return qazp(tm);
+        };
+    j.counts = [](const std::string& h) { return has(h, "DEMO.I01/"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source}, {"ARCHIV/DEMO.I01/DEMO.I01", Kind::Index}};
+    return j;
+}
+
+// The first run of a builder on a drive without idx.max, which it writes with the limit it takes.
+Job limit_job() {
+    Job j;
+    j.name = "index builder writing idx.max";
+    j.set_up = [](TestMachine& tm) { archive(tm, 50); };
+    j.run = qazp;
+    // The run-time error box, answered with A: the builder ends before any index.
+    j.on_full_disk = [](TestMachine& tm) {
+        Answers a(tm, {{"Diskette/Platte voll : 61", platform::char_key('a')}});
+        tm.write_file("QUARN.QZ1", "");
+        const platform::RunOutcome out = tm.run(indexbuilder::program(indexbuilder::kQAZP));
+        return out.end == RunEnd::ToDos && a.shown(0) == 1;
+    };
+    j.counts = [](const std::string& h) { return has(h, "IDX.MAX") || has(h, "~QAZ"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source}, {"IDX.MAX", Kind::Replaced}, {"ARCHIV/DEMO.I01/DEMO.I01", Kind::Index}};
+    return j;
+}
+
+// ---- the rearrangement program --------------------------------------------------------------------
+
+// DEMO.100 run through a saved table over NEU.100, which is indexed: the hand-off file for the
+// index builder, then the builder's start.
+Job rearrangement_job() {
+    Job j;
+    j.name = "rearrangement run over an indexed target";
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 1400);  // three blocks of the run
+        tm.write_file("ARCHIV/NEU.100", other_records(tm, 5, "NEU     .100"));
+        name_index(tm, "NEU");
+        tm.write_file("ARCHIV/T1.UMW", formats::write_umw(kSwap));
+    };
+    const auto keys_to_run = [](TestMachine& tm) {
+        select(tm, "neu", 1);
+        road(tm, "t1");
+        tm.keys(keys::Enter);
+    };
+    j.run = [keys_to_run](TestMachine& tm) {
+        keys_to_run(tm);
+        return rearrangement(tm, "QAZP.exe");
+    };
+    j.on_full_disk = [keys_to_run](TestMachine& tm) {
+        keys_to_run(tm);
+        Answers a(tm, run_stopped());
+        leave_menu(tm);
+        return rearrangement(tm, "Zobl.EXE") && a.shown(0) + a.shown(1) >= 1;
+    };
+    j.counts = [](const std::string& h) {
+        return has(h, "ARCHIV/NEU.100") || has(h, "~APP") || has(h, "~UMW") || has(h, "QAZX.QZ1");
+    };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               {"ARCHIV/T1.UMW", Kind::Source},
+               {"ARCHIV/NEU.100", Kind::Records, kL},
+               {"QAZX.QZ1", Kind::Replaced}};
+    return j;
+}
+
+// A table of one row changed in the editor (a second row typed), saved with F2 and run
+// appending to SUITE.100.
+Job table_job() {
+    Job j;
+    j.name = "rearrangement table saved and run appending";
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 1400);  // three blocks of the run
+        tm.write_file("ARCHIV/SUITE.100", other_records(tm, 5, "SUITE   .100"));
+        tm.write_file("ARCHIV/T2.UMW", formats::write_umw(std::vector<formats::UmwRow>{kSwap[0]}));
+    };
+    const auto keys_to_run = [](TestMachine& tm) {
+        select(tm, "suite", 3);
+        road(tm, "t2");
+        tm.keys(keys::Down, keys::Enter);  // " Change tableau"
+        tm.keys(wait_text(12, 10, "002"), "40", keys::Enter, "1", keys::Enter, "41", keys::Enter);
+        tm.keys(wait_text(13, 10, "003"), keys::F2);
+    };
+    j.run = [keys_to_run](TestMachine& tm) {
+        keys_to_run(tm);
+        leave_menu(tm);
+        return rearrangement(tm, "Zobl.EXE");
+    };
+    j.on_full_disk = [keys_to_run](TestMachine& tm) {
+        keys_to_run(tm);
+        Answers a(tm, run_stopped());
+        leave_menu(tm);
+        return rearrangement(tm, "Zobl.EXE") && a.shown(0) + a.shown(3) >= 1;
+    };
+    j.counts = [](const std::string& h) {
+        return has(h, "ARCHIV/SUITE.100") || has(h, "~APP") || has(h, "~UMW") || has(h, "T2.UMW");
+    };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               {"ARCHIV/T2.UMW", Kind::Replaced, 0, true},
+               {"ARCHIV/SUITE.100", Kind::Records, kL}};
+    return j;
+}
+
+// ---- the sort and the run-merge programs ----------------------------------------------------------
+
+Job sort_job() {
+    Job j;
+    j.name = "sort in three segments";
+    j.settings = kTenRecordSegments;
+    j.set_up = [](TestMachine& tm) { archive(tm, 30); };
+    j.run = [](TestMachine& tm) {
+        request(tm);
+        return ran(tm, sortmerge::qmp::main, "VELKORPA.EXE");
+    };
+    j.on_full_disk = [](TestMachine& tm) {
+        request(tm);
+        Answers a(tm, sort_stopped());
+        return ran(tm, sortmerge::qmp::main, "mirk.exe") && a.shown(0) + a.shown(1) == 1;
+    };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Replaced}};
+    return j;
+}
+
+Job merge_job() {
+    Job j;
+    j.name = "merge of three segments";
+    j.settings = kTenRecordSegments;
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 30);
+        request(tm);
+        tm.run(sortmerge::qmp::main);
+    };
+    j.run = [](TestMachine& tm) {
+        tm.write_file("PELLUM.QZ1", "");  // made by the sort before it starts the merge
+        return ran(tm, sortmerge::velkorpa::main, "zobl.exe");
+    };
+    j.on_full_disk = [](TestMachine& tm) {
+        tm.write_file("PELLUM.QZ1", "");
+        Answers a(tm, sort_stopped());
+        return ran(tm, sortmerge::velkorpa::main, "zobl.exe") && a.shown(0) + a.shown(1) == 1;
+    };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Replaced}, {"sort.inf", Kind::Source}};
+    return j;
+}
+
+// ---- ZUSATZ -------------------------------------------------------------------------------------
+
+Job zusatz_job() {
+    Job j;
+    j.name = "ZUSATZ writing the list of extra programs";
+    j.set_up = [](TestMachine& tm) {
+        std::vector<formats::MehrmenEntry> list;
+        for (const auto& [label, program] : std::vector<std::pair<const char*, const char*>>{
+                 {"Menu", "mirk.exe"}, {"Texte", "calc.exe"}, {"Liste", "liste.exe"}, {"Fin programme", "ende"}})
+            list.push_back(formats::make_mehrmen_entry(label, program));
+        tm.write_file("MEHRMEN.QZ1", formats::write_mehrmen(list));
+    };
+    j.run = [](TestMachine& tm) {
+        tm.keys(list_keys());
+        return ran(tm, companions::zusatz::main, "Mirk.EXE");
+    };
+    j.on_full_disk = [](TestMachine& tm) {
+        const companions::zusatz::Message m = companions::zusatz::message_text(6);
+        bool shown = false;
+        tm.on_present([&](const platform::Video& v) {
+            shown = shown || v.text(21, m.column, static_cast<int>(m.text.size())) == m.text;
+        });
+        tm.keys(list_keys());
+        const bool ok = ran(tm, companions::zusatz::main, "Mirk.EXE");
+        tm.on_present(nullptr);
+        return ok && shown;
+    };
+    j.rules = {{"MEHRMEN.QZ1", Kind::Replaced}};
+    return j;
+}
+
+std::vector<Job> table() {
+    return {
+        export_job("retrieval export into a new file", "NEW.100", std::nullopt),
+        export_job("retrieval export over a file", "OLD.100", keys::Up),
+        export_job("retrieval export appended to a file", "OLD.100", keys::Down),
+        compaction_job(),
+        deletion_job(),
+        index_job(false),
+        index_job(true),
+        limit_job(),
+        rearrangement_job(),
+        table_job(),
+        sort_job(),
+        merge_job(),
+        zusatz_job(),
+    };
+}
+
+}  // namespace
+
+const std::vector<Job>& jobs() {
+    static const std::vector<Job> t = table();
+    return t;
+}
+
+const Job& job(std::string_view name) {
+    for (const Job& j : jobs())
+        if (j.name == name) return j;
+    throw std::out_of_range(std::string(name));
+}
+
+std::vector<std::string> job_names() {
+    std::vector<std::string> out;
+    for (const Job& j : jobs()) out.push_back(j.name);
+    return out;
+}
+
+std::string job_test_name(const ::testing::TestParamInfo<std::string>& info) {
+    std::string s;
+    for (const char c : info.param) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return s;
+}
+
+}  // namespace reliability
