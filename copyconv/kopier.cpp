@@ -65,9 +65,7 @@ private:
     Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
     Flow disk_change(std::int64_t chunk);
     Flow close_target(int kind);
-    void give_up();
     void close_source();
-    bool escape_asked();
     std::string ask_last_number();
     void location_files();
     void copy_location(std::string_view extension, bool name_source);
@@ -80,10 +78,8 @@ private:
     const std::string target_;
     bool append_;
     bool indexed_ = false, emptied_ = false, written_ = false, handed_off_ = false;
-    bool end_known_ = false;                   // out_ knows the open target file's end
-    std::int16_t th_ = 0, sh_ = 0;             // the target's and the current source's handles
-    std::unique_ptr<formats::AppendGuard> guard_;  // the append note of the open target file
-    Gathered out_;                             // the target file's records, its logical end
+    DataTarget out_;                           // the target file
+    std::int16_t sh_ = 0;                      // the current source's handle
     std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
     std::int64_t row_count_ = 0, job_count_ = 0;
     int last_row_ = 0;
@@ -100,7 +96,7 @@ void CopyJob::run() {
     }
     Flow f = open_target(true);
     if (f == Flow::Go) f = copy_rows();
-    if (f != Flow::Abort && th_) f = close_target(1);
+    if (f != Flow::Abort && out_.is_open()) f = close_target(1);
     if (f == Flow::Abort) return abort();
     close_source();
     location_files();
@@ -108,40 +104,17 @@ void CopyJob::run() {
 }
 
 Flow CopyJob::open_target(bool first) {
-    formats::settle_appends_beside(fs(), target_);
-    end_known_ = false;
-    for (;;) {
-        th_ = 0;
-        if (!append_) DATANLEG(target_);
-        if (!DOSFEHLER()) HDLOEFFN(target_, th_);
-        if (!DOSFEHLER()) break;
-        th_ = 0;
-        if (DOSFEHLBOX() == "I") return Flow::Abort;
-    }
-    formats::AppendNote note;
-    note.reclen = L_;
-    std::int64_t held = 0;
-    if (append_) {
-        std::int64_t end = 0;
-        while (!append_point(th_, L_, end, note))
-            if (DOSFEHLBOX() == "I") return Flow::Abort;
-        held = end / L_;
-    }
-    out_.start(th_, held * L_, L_);
-    end_known_ = true;
-    held_before_ = first ? held : 0;
+    const bool append = append_;
     append_ = false;  // every later opening, on the next disk, makes a new file
-    if (first && indexed_) {
+    const bool opened = out_.open(target_, L_, append, [&](std::int64_t held) {
+        held_before_ = first ? held : 0;
+        if (!first || !indexed_) return true;
         while (!HANDOFFWRITE(target_, zelb().mask_path, held + 1))
-            if (DOSFEHLBOX() == "I") return Flow::Abort;
+            if (DOSFEHLBOX() == "I") return false;
         handed_off_ = true;
-    }
-    guard_ = std::make_unique<formats::AppendGuard>();
-    if (!hold_note(*guard_, target_, note)) {
-        guard_.reset();
-        return Flow::Abort;
-    }
-    return Flow::Go;
+        return true;
+    });
+    return opened ? Flow::Go : Flow::Abort;
 }
 
 Flow CopyJob::copy_rows() {
@@ -150,7 +123,8 @@ Flow CopyJob::copy_rows() {
         if (!table_.takes_part(r, z.drive_letters)) continue;
         const std::int64_t from = formats::read_decimal(table_.cell[r][3]), to = formats::read_decimal(table_.cell[r][4]);
         if (from < 1 || to < from) continue;
-        if (escape_asked()) return Flow::EndCopy;
+        if (escape_asked("▒ Souhaitez-vous bien ▒ interrompre copie? ▒@▒ <O>ui    <N>o, sorry   ▒"_cp))
+            return Flow::EndCopy;
         last_row_ = r;
         const std::string path = table_.path(r);
         formats::settle_appends_beside(fs(), path);
@@ -180,7 +154,7 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
     const std::int64_t records = chunk / L_;
     std::optional<std::string> typed;  // the last dossier number, asked once
     for (;;) {
-        while (LWFREI(target_) < out_.waiting() + chunk + static_cast<std::int64_t>(L_))
+        while (LWFREI(target_) < out_.out().waiting() + chunk + static_cast<std::int64_t>(L_))
             if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
         print_at(row + 7, 63, counter(row_count_ + records), kOnGrey);
         print_at(14, 63, counter(job_count_ + records + held_before_), kOnGrey);
@@ -199,7 +173,7 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
             }
             if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
         }
-        if (!DOSFEHLER() && out_.add(buffer_)) {
+        if (!DOSFEHLER() && out_.out().add(buffer_)) {
             row_count_ += records;
             job_count_ += records;
             written_ = true;
@@ -214,7 +188,7 @@ Flow CopyJob::disk_change(std::int64_t chunk) {
     bool changeable = !indexed_;
     for (int r = 1; r <= 5; ++r)
         if (table_.takes_part(r, zelb().drive_letters) && upper_letter(table_.path(r)[0]) == drive) changeable = false;
-    if (th_ && close_target(changeable ? 2 : 1) == Flow::Abort) return Flow::Abort;
+    if (out_.is_open() && close_target(changeable ? 2 : 1) == Flow::Abort) return Flow::Abort;
     const std::string head = cp("▒ Défaut:▒ place mémoire dispo sur ▒ "_cp) + " Drive " + drive +
                              cp(" capacité restante drive insuffisante ▒ "_cp);
     if (!changeable) {
@@ -227,47 +201,13 @@ Flow CopyJob::disk_change(std::int64_t chunk) {
     return open_target(false);
 }
 
-// The target file closed whole: the records that wait written, the file cut at its records' end,
-// the end record, the note gone. "I" in the DOS error box first gives up the records that cannot
-// be written (the file then ends with the last whole record on the disk), then the file.
-Flow CopyJob::close_target(int kind) {
-    for (;;) {
-        if (cut_at_end(th_, out_)) ENDBLKSCHR(th_, kind, L_, target_);
-        if (!DOSFEHLER()) break;
-        if (DOSFEHLBOX() != "I") continue;
-        if (out_.waiting()) {
-            out_.give_up();
-            continue;
-        }
-        give_up();
-        return Flow::Abort;
-    }
-    if (guard_) guard_->done();
-    guard_.reset();
-    HDLZU(th_);
-    th_ = 0;
-    return Flow::Go;
-}
-
-// The target file cannot be made whole: it is put back as it was before the job through its note.
-void CopyJob::give_up() {
-    HDLZU(th_);
-    th_ = 0;
-    out_ = Gathered();
-    guard_.reset();
-    formats::settle_appends_beside(fs(), target_);
-}
+// The target file closed whole (DataTarget::close); one that cannot be made whole is put back as
+// it was before the job.
+Flow CopyJob::close_target(int kind) { return out_.close(kind) ? Flow::Go : Flow::Abort; }
 
 void CopyJob::close_source() {
     if (sh_ > 0) HDLZU(sh_);
     sh_ = 0;
-}
-
-bool CopyJob::escape_asked() {
-    const auto k = platform::machine().keyboard().read_nowait();
-    if (!k || k->ascii != 27) return false;
-    return message_at(6, 15, "▒ Souhaitez-vous bien ▒ interrompre copie? ▒@▒ <O>ui    <N>o, sorry   ▒"_cp, "ZON", 3) ==
-           "O";
 }
 
 std::string CopyJob::ask_last_number() {
@@ -311,9 +251,8 @@ void CopyJob::copy_location(std::string_view extension, bool name_source) {
 // "I" in the DOS error box: the target closed whole; an indexed target that the job emptied or
 // wrote goes to the builder all the same, else the hand-off file goes.
 void CopyJob::abort() {
-    if (th_ && end_known_) close_target(1);
-    if (th_) HDLZU(th_);  // given up before its end was known: left as it was
-    th_ = 0;
+    if (out_.end_known()) close_target(1);
+    out_.abandon();  // given up before its end was known: left as it was
     close_source();
     const Zelb& z = zelb();
     if (indexed_ && (emptied_ || written_)) {

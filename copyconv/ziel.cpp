@@ -142,6 +142,71 @@ bool cut_at_end(std::int16_t handle, Gathered& out) {
     return !DOSFEHLER();
 }
 
+bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
+                      const std::function<bool(std::int64_t held)>& ready) {
+    path_ = std::string(path);
+    L_ = L;
+    known_ = false;
+    formats::settle_appends_beside(fs(), path_);
+    for (;;) {
+        handle_ = 0;
+        if (!append) DATANLEG(path_);
+        if (!DOSFEHLER()) HDLOEFFN(path_, handle_);
+        if (!DOSFEHLER()) break;
+        handle_ = 0;
+        if (DOSFEHLBOX() == "I") return false;
+    }
+    formats::AppendNote note;
+    note.reclen = L;
+    std::int64_t end = 0;
+    if (append) {
+        while (!append_point(handle_, L, end, note))
+            if (DOSFEHLBOX() == "I") return false;
+    }
+    out_.start(handle_, end, L);
+    known_ = true;
+    if (ready && !ready(end / L)) return false;
+    guard_ = std::make_unique<formats::AppendGuard>();
+    if (!hold_note(*guard_, path_, note)) {
+        guard_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool DataTarget::close(int kind) {
+    if (!handle_) return true;
+    for (;;) {
+        if (cut_at_end(handle_, out_)) ENDBLKSCHR(handle_, kind, L_, path_);
+        if (!DOSFEHLER()) break;
+        if (DOSFEHLBOX() != "I") continue;
+        if (out_.waiting()) {
+            out_.give_up();
+            continue;
+        }
+        abandon();
+        formats::settle_appends_beside(fs(), path_);
+        return false;
+    }
+    if (guard_) guard_->done();
+    abandon();
+    return true;
+}
+
+void DataTarget::abandon() {
+    if (handle_ > 0) HDLZU(handle_);
+    handle_ = 0;
+    known_ = false;
+    out_ = Gathered();
+    guard_.reset();
+}
+
+bool escape_asked(std::string_view question) {
+    const auto k = platform::machine().keyboard().read_nowait();
+    if (!k || k->ascii != 27) return false;
+    return message_at(6, 15, question, "ZON", 3) == "O";
+}
+
 bool new_medium(char drive, std::string_view text, bool escape_ends, std::int64_t needed) {
     do {
         const std::string answer = message_at(6, 15, text, "ZCI", 3);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,39 @@ private:
 // Closes a target at its logical end: what waits written, the file cut there. False, with the
 // library's error state, when that failed (the file stays open).
 bool cut_at_end(std::int16_t handle, Gathered& out);
+
+// A data file written at its logical end: appended to, or created empty, its append note held
+// from before its first record until it is closed whole with its end record.
+class DataTarget {
+public:
+    // Opens the file (the notes beside it settled first), the DOS error box shown while that
+    // fails. `ready` runs once the records it holds are known, before its note is written; false
+    // gives up. False after "I", or when `ready` gave up; the file may stay open then.
+    bool open(std::string_view path, std::uint32_t L, bool append, const std::function<bool(std::int64_t held)>& ready = {});
+    bool is_open() const { return handle_ != 0; }
+    // Whether the file's logical end is known (its records counted).
+    bool end_known() const { return handle_ != 0 && known_; }
+    Gathered& out() { return out_; }
+    // Closes the file whole: its records written, the file cut after them, the end record of the
+    // kind (ENDBLKSCHR), the note gone. "I" in the DOS error box first gives up the records that
+    // cannot be written (the file then ends with the last whole record on the disk), then the
+    // file, which its note puts back as it was: false then.
+    bool close(int kind);
+    // Lets go of the file as it stands, without an end record.
+    void abandon();
+
+private:
+    std::string path_;
+    std::uint32_t L_ = 0;
+    std::int16_t handle_ = 0;
+    bool known_ = false;
+    Gathered out_;
+    std::unique_ptr<formats::AppendGuard> guard_;
+};
+
+// Reads a key without waiting; true when it was Escape and the user answered "O" to the question
+// (a box at row 6, column 15).
+bool escape_asked(std::string_view question);
 
 // The box of a full target disk until a disk with `needed` free bytes is in the drive (each
 // answer other than "I", or Escape when `escape_ends`, means a new disk): true then, false when
