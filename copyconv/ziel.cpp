@@ -106,16 +106,27 @@ void Gathered::start(std::int16_t handle, std::int64_t end, std::uint32_t unit) 
 
 bool Gathered::add(std::string_view bytes) {
     const std::size_t waiting = pending_.size();
-    pending_ += bytes;
-    const std::int64_t n = (written_ + static_cast<std::int64_t>(pending_.size())) / kWriteBlock * kWriteBlock - written_;
-    if (n <= 0) return true;
+    const std::int64_t end = written_ + static_cast<std::int64_t>(waiting + bytes.size());
+    const std::int64_t n = end / kWriteBlock * kWriteBlock - written_;  // what is written now
+    if (n <= 0) {
+        pending_ += bytes;
+        return true;
+    }
+    // One write of what waits and the new bytes up to the boundary; each byte is copied once at
+    // most (none of them when nothing waits).
+    const std::size_t from_bytes = static_cast<std::size_t>(n) - waiting;
+    std::string_view piece = bytes.substr(0, from_bytes);
+    if (waiting > 0) {
+        pending_.append(piece);
+        piece = pending_;
+    }
     HDLSETZ(handle_, static_cast<std::int32_t>(written_));
-    if (!DOSFEHLER()) HDLSCHREIB(handle_, std::string_view(pending_).substr(0, static_cast<std::size_t>(n)));
+    if (!DOSFEHLER()) HDLSCHREIB(handle_, piece);
     if (DOSFEHLER()) {
         pending_.resize(waiting);
         return false;
     }
-    pending_.erase(0, static_cast<std::size_t>(n));
+    pending_.assign(bytes.substr(from_bytes));
     written_ += n;
     return true;
 }
