@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 
+#include "copyconv/basis7.h"
 #include "copyconv/textfile.h"
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
@@ -69,6 +70,12 @@ std::string source_file(char tag, int n, std::string_view name12, std::uint32_t 
         out += formats::make_header(' ', ' ', formats::format_record_number(static_cast<std::uint32_t>(i)), "", "") +
                data_part(tag, i, L);
     return out + formats::end_record(formats::endtext::Search, name12, L);
+}
+// The lines of the records of a data file.
+std::string lines_of_data(std::string_view data) {
+    std::string out;
+    for (std::size_t at = 0; at + 2 * kL <= data.size(); at += kL) copyconv::append_line(out, data.substr(at, kL));
+    return out;
 }
 std::string lines(char tag, int first, int last) {
     std::string out;
@@ -169,6 +176,58 @@ TEST_F(Convert, ARoundTripGivesTheRecordsBackWithTheVariantsHeaders) {
         EXPECT_FALSE(tm.exists("QAZX.QZ1"));
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
     }
+}
+
+// The dialogues as they stand on the screen; variant 2 speaks of "DAT" texts; in path mode the
+// file fields open the file picker with the filters of each field.
+TEST_F(Convert, TheDialoguesTheirFiltersAndTheKindTexts) {
+    const auto centred = [](std::string_view utf8, int width) {
+        return platform::cp437::to_utf8(copyconv::ZENTRIER(copyconv_test::cp(utf8), static_cast<std::int16_t>(width), " "));
+    };
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 100, "SRC     .100"));
+    expect_back_at_the_menu(conversion(export_to("SRC", "OUT")));
+    const copyconv_test::Screen& e = last_with("00000079");
+    EXPECT_EQ(e.text(8, 20, 44), centred(" indiquez départ et but         ", 44));
+    EXPECT_EQ(e.text(9, 16, 50), "├" + copyconv_test::repeat("─", 48) + "┤");
+    EXPECT_EQ(e.text(11, 22, 28), "champ départ C:\\SRC     .100");
+    EXPECT_EQ(e.text(13, 22, 28), "champ but    C:\\OUT     .CR1");
+    EXPECT_EQ(e.text(19, 28, 28), "modif. bloc:        00000079");
+    EXPECT_EQ(e.attr(19, 48), 112);
+    EXPECT_EQ(e.text(24, 19, 60), centred("ESC= FIN    F4= Effacem champ   F6= Champ précéd.", 60));
+    EXPECT_EQ(e.text(2, 20, 42), centred("   Conversion fichier QZ en ASCII ", 42));
+
+    expect_back_at_the_menu(conversion(import_to("OUT", "NEW")));
+    const copyconv_test::Screen& i = last_with("00000099");
+    EXPECT_EQ(i.text(8, 20, 44), centred(" Indiquez départ et but ", 44));
+    EXPECT_EQ(i.text(11, 18, 32), "Fichier départ:  C:\\OUT     .CR1");
+    EXPECT_EQ(i.text(13, 19, 31), "fichier but :   C:\\NEW     .100");
+    EXPECT_EQ(i.text(19, 28, 28), "modif. bloc         00000099");
+    EXPECT_EQ(i.text(24, 19, 60), centred("ESC= FIN    F4= Effacem champ  F6= Champ précéd.", 60));
+    EXPECT_EQ(i.text(2, 20, 42), centred("   Conversion fichier ASCII en QZ ", 42));
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 3, "SRC     .100"));
+
+    // Variant 2: the export's default target and the import's default source end "DAT".
+    expect_back_at_the_menu(conversion(steps({item(2), k({keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter})}), 2));
+    EXPECT_TRUE(tm.read_file("ARCHIV/DEMO.DAT") == lines_of_data(tm.read_file("ARCHIV/DEMO.100")));
+    EXPECT_TRUE(saw("Conversion fichier GQZ en ASCII"));
+    tm.machine().fs().remove("C:\\ARCHIV\\NEW.100");
+    expect_back_at_the_menu(conversion(steps({item(3), k({keys::Enter, keys::Enter, keys::Enter, keys::Enter}), typed("NEW"),
+                                              k({keys::Enter})}),
+                                       2));
+    EXPECT_EQ(tm.read_file("ARCHIV/NEW.100").size(), 11 * kL);
+
+    // Path mode: the export's source among the data files, its target a new name typed with F2;
+    // the import's source among every file, its target among the data files.
+    tm.machine().fs().remove("C:\\ARCHIV\\NEW.100");
+    expect_back_at_the_menu(conversion(steps({k({keys::F2}), item(2), k({keys::Enter, keys::Down, keys::Down, keys::Enter}),
+                                              k({keys::Enter, keys::F2, keys::Enter})})));
+    EXPECT_TRUE(saw("──C:\\ARCHIV\\*.100──"));
+    EXPECT_TRUE(saw("──C:\\ARCHIV\\*.CR1──"));
+    EXPECT_EQ(tm.read_file("ARCHIV/DEMO.CR1"), lines('S', 1, 3));
+    expect_back_at_the_menu(conversion(steps({k({keys::F2}), item(3), k({keys::Enter, keys::Down, keys::Down, keys::Enter}),
+                                              k({keys::Enter, keys::F2}), typed("NEW"), k({keys::Enter})})));
+    EXPECT_TRUE(saw("─C:\\ARCHIV\\*.*  ─"));
+    EXPECT_EQ(tm.read_file("ARCHIV/NEW.100"), imported('S', 1, 3, 1) + copy_end("NEW     .100"));
 }
 
 // Escape answered "O" leaves the batch in progress unwritten: at line 100 of an import the target
