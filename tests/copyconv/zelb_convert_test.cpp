@@ -153,6 +153,10 @@ TEST_F(Convert, ARoundTripGivesTheRecordsBackWithTheVariantsHeaders) {
     EXPECT_EQ(text.size(), 16400u);
     EXPECT_TRUE(text == lines('S', 1, 200));
     EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    // A data file of one record gives one line.
+    tm.write_file("ARCHIV/ONE.100", source_file('U', 1, "ONE     .100"));
+    expect_back_at_the_menu(conversion(export_to("ONE", "ONE")));
+    EXPECT_EQ(tm.read_file("ARCHIV/ONE.CR1"), lines('U', 1, 1));
 
     struct Case {
         int variant;
@@ -215,6 +219,12 @@ TEST_F(Convert, TheDialoguesTheirFiltersAndTheKindTexts) {
                                               k({keys::Enter})}),
                                        2));
     EXPECT_EQ(tm.read_file("ARCHIV/NEW.100").size(), 11 * kL);
+    tm.machine().fs().remove("C:\\ARCHIV\\DEMO.DAT");
+    expect_back_at_the_menu(conversion(steps({k({keys::F2}), item(2), k({keys::Enter, keys::Down, keys::Enter}),
+                                              k({keys::Enter, keys::F2, keys::Enter})}),
+                                       2));
+    EXPECT_TRUE(saw("──C:\\ARCHIV\\*.DAT──"));
+    EXPECT_TRUE(tm.read_file("ARCHIV/DEMO.DAT") == lines_of_data(tm.read_file("ARCHIV/DEMO.100")));
 
     // Path mode: the export's source among the data files, its target a new name typed with F2;
     // the import's source among every file, its target among the data files.
