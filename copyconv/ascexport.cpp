@@ -2,9 +2,7 @@
 // the target drive's free space tested before each, a full disk changed for the next one. A new
 // text is written beside its name and put in its place whenever it is closed; an appended one
 // goes on where its text ends.
-#include <memory>
 
-#include "copyconv/basis7.h"
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
 #include "copyconv/konvert.h"
@@ -142,8 +140,10 @@ void ExportJob::run() {
         sh_ = 0;
         if (DOSFEHLBOX() == "I") return;
     }
+    std::int32_t size = -1;
+    while ((size = HDLLAENGE(sh_)) < 0)
+        if (DOSFEHLBOX() == "I") return HDLZU(sh_);
     if (open_target(append_) == Flow::Go) {
-        const std::int32_t size = HDLLAENGE(sh_);
         const std::int64_t N = size > 0 ? formats::record_count(static_cast<std::uint64_t>(size), L_) : 0;
         konvert::progress_box("modif. bloc: ");
         konvert::SourceBlocks records(sh_, 0, N * L_, static_cast<std::int64_t>(kBatchRecords) * L_);

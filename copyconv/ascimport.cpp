@@ -4,10 +4,9 @@
 // record and changed for the next one. The target data file is written in place, its append note
 // held from before its first record until it is whole; an indexed target goes to the index
 // builder at the end.
-#include <memory>
+#include <algorithm>
 #include <variant>
 
-#include "copyconv/basis7.h"
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
 #include "copyconv/kopier.h"
@@ -17,12 +16,10 @@
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
 #include "copyconv/ziel.h"
-#include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/qazx.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
-#include "platform/machine.h"
 
 namespace copyconv {
 
