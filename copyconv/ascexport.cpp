@@ -134,15 +134,8 @@ private:
 void ExportJob::run() {
     const std::string source = source_.path();
     formats::settle_appends_beside(fs(), source);
-    for (;;) {
-        HDLOEFFMOD(source, 0, 0, sh_);
-        if (!DOSFEHLER()) break;
-        sh_ = 0;
-        if (DOSFEHLBOX() == "I") return;
-    }
     std::int32_t size = -1;
-    while ((size = HDLLAENGE(sh_)) < 0)
-        if (DOSFEHLBOX() == "I") return HDLZU(sh_);
+    if (!konvert::open_source(source, sh_, size)) return;
     if (open_target(append_) == Flow::Go) {
         const std::int64_t N = size > 0 ? formats::record_count(static_cast<std::uint64_t>(size), L_) : 0;
         konvert::progress_box("modif. bloc: ");

@@ -156,15 +156,8 @@ void ImportJob::run() {
     const Zelb& z = zelb();
     const std::string source = source_.path();
     // 1. The source, read only; a record file's record length.
-    for (;;) {
-        HDLOEFFMOD(source, 0, 0, sh_);
-        if (!DOSFEHLER()) break;
-        sh_ = 0;
-        if (DOSFEHLBOX() == "I") return;
-    }
     std::int32_t size = -1;
-    while ((size = HDLLAENGE(sh_)) < 0)
-        if (DOSFEHLBOX() == "I") return HDLZU(sh_);
+    if (!konvert::open_source(source, sh_, size)) return;
     std::optional<Lines> lines;
     std::optional<konvert::SourceBlocks> blocks;
     if (record_file()) {

@@ -162,6 +162,22 @@ void show_count(std::int64_t n) {
     print_at(19, 48, std::string_view(digits, 8), kOnGrey);
 }
 
+bool open_source(std::string_view path, std::int16_t& handle, std::int32_t& size) {
+    for (;;) {
+        HDLOEFFMOD(path, 0, 0, handle);
+        if (!DOSFEHLER()) break;
+        handle = 0;
+        if (DOSFEHLBOX() == "I") return false;
+    }
+    while ((size = HDLLAENGE(handle)) < 0)
+        if (DOSFEHLBOX() == "I") {
+            HDLZU(handle);
+            handle = 0;
+            return false;
+        }
+    return true;
+}
+
 bool SourceBlocks::next(std::string& block) {
     const std::int64_t n = std::min(block_, to_ - pos_);
     if (n <= 0) {

@@ -63,6 +63,10 @@ void progress_box(std::string_view text);
 // A counter right-aligned in 8 characters filled with "0", at row 19, column 48.
 void show_count(std::int64_t n);
 
+// Opens the source for reading and takes its length, the DOS error box shown while that fails:
+// false after its "I" (nothing left open).
+bool open_source(std::string_view path, std::int16_t& handle, std::int32_t& size);
+
 // The source read block by block from `from` to `to` (bytes), the DOS error box shown while a
 // read fails: false after its "I".
 class SourceBlocks {
