@@ -8,32 +8,23 @@
 #include "copyconv/quelltab.h"
 #include "copyconv/zdialog.h"
 #include "copyconv/zelb.h"
+#include "copyconv/ziel.h"
 #include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/endrec.h"
-#include "formats/idxdir.h"
 #include "formats/qazx.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "platform/program.h"
 
 namespace copyconv {
 
 using namespace platform::literals;
-using platform::DosErr;
 
 namespace {
 
 constexpr std::int64_t kChunkBytes = 30000;
-// The target's bytes reach the disk in pieces that end on a boundary of this many bytes of the
-// file, the rest waiting for the next chunk: the host writes such pieces at the speed of a plain
-// file copy, where pieces of 30000 bytes cost it twice as long.
-constexpr std::int64_t kWriteBlock = 65536;
 constexpr std::string_view kStem = "ZLB";
-constexpr std::string_view kBuilder = "QAZ.EXE";
-// The append note of a new file: its fixed part, no end record (formats/appendnote.h).
-constexpr std::int64_t kNewFileNoteBytes = 32;
 
 platform::DosFs& fs() { return platform::machine().fs(); }
 
@@ -41,23 +32,7 @@ std::string cp(std::string_view text) { return std::string(text); }
 
 std::string counter(std::int64_t n) { return RECHTSBUND(std::to_string(n), 8, " "); }
 
-char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 std::string name12(std::string_view path) { return std::string(formats::last_chars(path, 12)); }
-
-// The index directories beside the target, by the naming every program shares; nothing when the
-// search failed (the library's error state tells why).
-std::optional<int> index_dirs(std::string_view target, std::string_view mask_path) {
-    Guarded g;
-    platform::FindState found;
-    const DosErr e = fs().find_first(formats::IDXDIR(target, mask_path).pattern(), platform::attr::Directory, found);
-    if (e == DosErr::NoMoreFiles || e == DosErr::FileNotFound || e == DosErr::PathNotFound) return 0;
-    if (!g.ok(e)) return std::nullopt;
-    int n = 0;
-    for (const platform::FindEntry& entry : found.entries)
-        if (formats::counts_as_index_dir(entry.attr, entry.name)) ++n;
-    return n;
-}
 
 // The bytes of a small file read whole, at most `most` of them; nothing when it is missing or
 // cannot be read.
@@ -86,20 +61,14 @@ public:
 
 private:
     Flow open_target(bool first);
-    bool read_target(formats::AppendNote& note);
     Flow copy_rows();
     Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
     Flow disk_change(std::int64_t chunk);
-    bool write_gathered();
-    bool flush();
     Flow close_target(int kind);
-    void give_up();
     void close_source();
-    bool escape_asked();
     std::string ask_last_number();
     void location_files();
     void copy_location(std::string_view extension, bool name_source);
-    void start_builder();
     void abort();
 
     const std::uint32_t L_;
@@ -109,11 +78,8 @@ private:
     const std::string target_;
     bool append_;
     bool indexed_ = false, emptied_ = false, written_ = false, handed_off_ = false;
-    bool end_known_ = false;                   // pos_ is the open target file's end
-    std::int16_t th_ = 0, sh_ = 0;             // the target's and the current source's handles
-    std::unique_ptr<formats::AppendGuard> guard_;  // the append note of the open target file
-    std::int64_t pos_ = 0;                     // the target file's logical end: where the next record goes
-    std::string pending_;                      // the records before pos_ not yet written (less than a write block)
+    DataTarget out_;                           // the target file
+    std::int16_t sh_ = 0;                      // the current source's handle
     std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
     std::int64_t row_count_ = 0, job_count_ = 0;
     int last_row_ = 0;
@@ -124,14 +90,13 @@ void CopyJob::run() {
     const Zelb& z = zelb();
     emptied_ = !append_;
     if (z.settings.index_check) {
-        std::optional<int> n;
-        while (!(n = index_dirs(target_, z.mask_path)))
-            if (DOSFEHLBOX() == "I") return;
-        indexed_ = *n > 0;
+        const std::optional<bool> indexed = target_indexed(target_, z.mask_path);
+        if (!indexed) return;
+        indexed_ = *indexed;
     }
     Flow f = open_target(true);
     if (f == Flow::Go) f = copy_rows();
-    if (f != Flow::Abort && th_) f = close_target(1);
+    if (f != Flow::Abort && out_.is_open()) f = close_target(1);
     if (f == Flow::Abort) return abort();
     close_source();
     location_files();
@@ -139,73 +104,17 @@ void CopyJob::run() {
 }
 
 Flow CopyJob::open_target(bool first) {
-    formats::settle_appends_beside(fs(), target_);
-    end_known_ = false;
-    for (;;) {
-        th_ = 0;
-        if (!append_) DATANLEG(target_);
-        if (!DOSFEHLER()) HDLOEFFN(target_, th_);
-        if (!DOSFEHLER()) break;
-        th_ = 0;
-        if (DOSFEHLBOX() == "I") return Flow::Abort;
-    }
-    formats::AppendNote note;
-    note.reclen = L_;
-    std::int64_t held = 0;
-    if (append_) {
-        while (!read_target(note))
-            if (DOSFEHLBOX() == "I") return Flow::Abort;
-        held = pos_ / L_;
-    }
-    pos_ = held * L_;
-    pending_.clear();
-    end_known_ = true;
-    held_before_ = first ? held : 0;
+    const bool append = append_;
     append_ = false;  // every later opening, on the next disk, makes a new file
-    if (first && indexed_) {
+    const bool opened = out_.open(target_, L_, append, [&](std::int64_t held) {
+        held_before_ = first ? held : 0;
+        if (!first || !indexed_) return true;
         while (!HANDOFFWRITE(target_, zelb().mask_path, held + 1))
-            if (DOSFEHLBOX() == "I") return Flow::Abort;
+            if (DOSFEHLBOX() == "I") return false;
         handed_off_ = true;
-    }
-    guard_ = std::make_unique<formats::AppendGuard>();
-    while (!guard_->begin(fs(), target_, note)) {
-        const std::int64_t note_bytes = kNewFileNoteBytes + static_cast<std::int64_t>(note.old_end_record.size());
-        FEHLERSETZ(LWFREI(target_) < note_bytes ? DOSCODE(kDosCodeShortWrite) : DOSCODE(5));
-        if (DOSFEHLBOX() == "I") {
-            guard_.reset();
-            return Flow::Abort;
-        }
-    }
-    return Flow::Go;
-}
-
-// An appended target: where its records end (pos_), and what it was before the job for its note.
-bool CopyJob::read_target(formats::AppendNote& note) {
-    const std::int32_t size = HDLLAENGE(th_);
-    if (DOSFEHLER()) return false;
-    const std::int64_t whole = size / L_;
-    std::string last(L_, ' ');
-    if (whole >= 1) {
-        HDLSETZ(th_, static_cast<std::int32_t>((whole - 1) * L_));
-        if (!DOSFEHLER()) HDLLESEN(th_, last);
-        if (DOSFEHLER()) return false;
-    }
-    const TargetRecords t = target_records(size, L_, whole >= 1 ? last[0] : '\0');
-    pos_ = t.held * L_;
-    note.old_length = 0;
-    note.old_end_record.clear();
-    if (t.end_record_last) {
-        // What stands behind the end record is no part of the file.
-        note.old_length = static_cast<std::uint32_t>(whole * L_);
-        note.old_end_record = last;
-    } else if (size >= static_cast<std::int32_t>(L_)) {
-        HDLSETZ(th_, size - static_cast<std::int32_t>(L_));
-        if (!DOSFEHLER()) HDLLESEN(th_, last);
-        if (DOSFEHLER()) return false;
-        note.old_length = static_cast<std::uint32_t>(size);
-        note.old_end_record = last;
-    }
-    return true;
+        return true;
+    });
+    return opened ? Flow::Go : Flow::Abort;
 }
 
 Flow CopyJob::copy_rows() {
@@ -214,7 +123,8 @@ Flow CopyJob::copy_rows() {
         if (!table_.takes_part(r, z.drive_letters)) continue;
         const std::int64_t from = formats::read_decimal(table_.cell[r][3]), to = formats::read_decimal(table_.cell[r][4]);
         if (from < 1 || to < from) continue;
-        if (escape_asked()) return Flow::EndCopy;
+        if (escape_asked("▒ Souhaitez-vous bien ▒ interrompre copie? ▒@▒ <O>ui    <N>o, sorry   ▒"_cp))
+            return Flow::EndCopy;
         last_row_ = r;
         const std::string path = table_.path(r);
         formats::settle_appends_beside(fs(), path);
@@ -244,7 +154,7 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
     const std::int64_t records = chunk / L_;
     std::optional<std::string> typed;  // the last dossier number, asked once
     for (;;) {
-        while (LWFREI(target_) < static_cast<std::int64_t>(pending_.size()) + chunk + static_cast<std::int64_t>(L_))
+        while (LWFREI(target_) < out_.out().waiting() + chunk + static_cast<std::int64_t>(L_))
             if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
         print_at(row + 7, 63, counter(row_count_ + records), kOnGrey);
         print_at(14, 63, counter(job_count_ + records + held_before_), kOnGrey);
@@ -263,8 +173,7 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
             }
             if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
         }
-        if (!DOSFEHLER() && write_gathered()) {
-            pos_ += chunk;
+        if (!DOSFEHLER() && out_.out().add(buffer_)) {
             row_count_ += records;
             job_count_ += records;
             written_ = true;
@@ -279,96 +188,26 @@ Flow CopyJob::disk_change(std::int64_t chunk) {
     bool changeable = !indexed_;
     for (int r = 1; r <= 5; ++r)
         if (table_.takes_part(r, zelb().drive_letters) && upper_letter(table_.path(r)[0]) == drive) changeable = false;
-    if (th_ && close_target(changeable ? 2 : 1) == Flow::Abort) return Flow::Abort;
+    if (out_.is_open() && close_target(changeable ? 2 : 1) == Flow::Abort) return Flow::Abort;
     const std::string head = cp("▒ Défaut:▒ place mémoire dispo sur ▒ "_cp) + " Drive " + drive +
                              cp(" capacité restante drive insuffisante ▒ "_cp);
     if (!changeable) {
         message_at(6, 15, head + cp(" changement disque non réalisable ▒@▒ <I>nterruption ▒"_cp), "ZI", 3);
         return Flow::EndCopy;
     }
-    const std::int64_t needed = chunk + L_ + kNewFileNoteBytes;
-    do {
-        if (message_at(6, 15, head + cp(" Pouvez à présent ▒@▒ <C>hanger disque ou <I>nterruption ▒"_cp), "ZCI", 3) ==
-            "I")
-            return Flow::EndCopy;
-        fs().medium_changed(drive);
-    } while (LWFREI(std::string(1, drive)) < needed);
+    if (!new_medium(drive, head + cp(" Pouvez à présent ▒@▒ <C>hanger disque ou <I>nterruption ▒"_cp), false,
+                    chunk + L_ + kNewFileNoteBytes))
+        return Flow::EndCopy;
     return open_target(false);
 }
 
-// The chunk read (buffer_) behind the records that wait: what ends on the last write-block
-// boundary is written, the rest waits. False, with nothing changed, when the write failed.
-bool CopyJob::write_gathered() {
-    const std::int64_t start = pos_ - static_cast<std::int64_t>(pending_.size());
-    const std::size_t waiting = pending_.size();
-    pending_ += buffer_;
-    const std::int64_t n = (start + static_cast<std::int64_t>(pending_.size())) / kWriteBlock * kWriteBlock - start;
-    if (n > 0) {
-        HDLSETZ(th_, static_cast<std::int32_t>(start));
-        if (!DOSFEHLER()) HDLSCHREIB(th_, std::string_view(pending_).substr(0, static_cast<std::size_t>(n)));
-        if (DOSFEHLER()) {
-            pending_.resize(waiting);
-            return false;
-        }
-        pending_.erase(0, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The records that wait, written.
-bool CopyJob::flush() {
-    if (pending_.empty()) return true;
-    HDLSETZ(th_, static_cast<std::int32_t>(pos_ - static_cast<std::int64_t>(pending_.size())));
-    if (!DOSFEHLER()) HDLSCHREIB(th_, pending_);
-    if (DOSFEHLER()) return false;
-    pending_.clear();
-    return true;
-}
-
-// The target file closed whole: the records that wait written, the file cut at its records' end,
-// the end record, the note gone. "I" in the DOS error box first gives up the records that cannot
-// be written (the file then ends with the last whole record on the disk), then the file.
-Flow CopyJob::close_target(int kind) {
-    for (;;) {
-        if (flush()) HDLSETZ(th_, static_cast<std::int32_t>(pos_));
-        if (!DOSFEHLER()) HDLKAPPEN(th_);
-        if (!DOSFEHLER()) ENDBLKSCHR(th_, kind, L_, target_);
-        if (!DOSFEHLER()) break;
-        if (DOSFEHLBOX() != "I") continue;
-        if (!pending_.empty()) {
-            pos_ = (pos_ - static_cast<std::int64_t>(pending_.size())) / L_ * L_;
-            pending_.clear();
-            continue;
-        }
-        give_up();
-        return Flow::Abort;
-    }
-    if (guard_) guard_->done();
-    guard_.reset();
-    HDLZU(th_);
-    th_ = 0;
-    return Flow::Go;
-}
-
-// The target file cannot be made whole: it is put back as it was before the job through its note.
-void CopyJob::give_up() {
-    HDLZU(th_);
-    th_ = 0;
-    pending_.clear();
-    guard_.reset();
-    formats::settle_appends_beside(fs(), target_);
-}
+// The target file closed whole (DataTarget::close); one that cannot be made whole is put back as
+// it was before the job.
+Flow CopyJob::close_target(int kind) { return out_.close(kind) ? Flow::Go : Flow::Abort; }
 
 void CopyJob::close_source() {
     if (sh_ > 0) HDLZU(sh_);
     sh_ = 0;
-}
-
-bool CopyJob::escape_asked() {
-    const auto k = platform::machine().keyboard().read_nowait();
-    if (!k || k->ascii != 27) return false;
-    return message_at(6, 15, "▒ Souhaitez-vous bien ▒ interrompre copie? ▒@▒ <O>ui    <N>o, sorry   ▒"_cp, "ZON", 3) ==
-           "O";
 }
 
 std::string CopyJob::ask_last_number() {
@@ -409,30 +248,11 @@ void CopyJob::copy_location(std::string_view extension, bool name_source) {
     }
 }
 
-// The launch token and the index builder in the program's place; when it cannot be started the
-// DOS error box tells it, and "I" goes back to the menu (QAZX.QZ1 stays for a later build).
-void CopyJob::start_builder() {
-    const std::string token = zelb().start_folder + "quarn.QZ1";
-    for (;;) {
-        DATANLEG(token);
-        if (!DOSFEHLER()) {
-            fs().close_all();
-            platform::chain_start(kBuilder);
-            FEHLERSETZ(53);
-        }
-        if (DOSFEHLBOX() == "I") {
-            DATLOESCH(token);
-            return;
-        }
-    }
-}
-
 // "I" in the DOS error box: the target closed whole; an indexed target that the job emptied or
 // wrote goes to the builder all the same, else the hand-off file goes.
 void CopyJob::abort() {
-    if (th_ && end_known_) close_target(1);
-    if (th_) HDLZU(th_);  // given up before its end was known: left as it was
-    th_ = 0;
+    if (out_.end_known()) close_target(1);
+    out_.abandon();  // given up before its end was known: left as it was
     close_source();
     const Zelb& z = zelb();
     if (indexed_ && (emptied_ || written_)) {

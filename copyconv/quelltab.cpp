@@ -27,16 +27,6 @@ std::string number_text(std::int64_t n) { return " " + std::to_string(n); }
 // A message of the table editor: row 15, column 15, 3 seconds.
 void tell(std::string_view text) { message_at(15, 15, text, "Z", 3); }
 
-char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// The directory a typed drive letter gives: the working directory on its own drive, else the
-// letter's root.
-std::string directory_of_drive(char letter) {
-    const std::string& wd = zelb().working_dir;
-    if (!wd.empty() && upper_letter(letter) == upper_letter(wd[0])) return wd;
-    return std::string(1, letter) + ":\\";
-}
-
 std::string name_part(std::string_view name12) { return STRTRIM(name12.substr(0, std::min<std::size_t>(8, name12.size()))); }
 
 // "▒ Fichier NAME ne contient ▒ que N blocs  ▒"
@@ -164,7 +154,7 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             char letter = text.empty() ? ' ' : text[0];
             if (letter == ' ' && to_name && !z.working_dir.empty()) letter = z.working_dir[0];
             cell[1] = letter == ' ' ? " " + z.working_dir.substr(std::min<std::size_t>(1, z.working_dir.size()))
-                                    : directory_of_drive(letter);
+                                    : drive_directory(letter);
             print_at(r + 7, kColumn[1], std::string(1, letter), kOnGrey);
         } else {
             cell[c] = text;
@@ -273,7 +263,7 @@ void ZIELDIALOG(std::string& target, const SourceTable& t, std::string& result) 
                 return;
             }
             if (k != "ret") continue;  // F4 and the cursor keys leave the drive as it is
-            if (!text.empty() && text[0] != ' ') directory = directory_of_drive(text[0]);
+            if (!text.empty() && text[0] != ' ') directory = drive_directory(text[0]);
             field = 2;
             continue;
         }

@@ -9,6 +9,7 @@
 #include "copyconv/fehler.h"
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
+#include "copyconv/ziel.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -133,6 +134,12 @@ std::optional<std::string> file_path(std::string_view directory, std::string_vie
     const auto n = name12_of(name);
     if (!n) return std::nullopt;
     return std::string(directory) + *n;
+}
+
+std::string drive_directory(char letter) {
+    const std::string& wd = zelb().working_dir;
+    if (!wd.empty() && upper_letter(letter) == upper_letter(wd[0])) return wd;
+    return std::string(1, letter) + ":\\";
 }
 
 bool same_file(std::string_view a, std::string_view b) {

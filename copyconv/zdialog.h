@@ -41,6 +41,9 @@ std::optional<std::string> name12_of(std::string_view name);
 // A source or target given as directory and name, in the 12-character form of the name; nothing
 // as name12_of.
 std::optional<std::string> file_path(std::string_view directory, std::string_view name);
+// The directory a typed drive letter gives: the working directory on its own drive, else the
+// letter's root.
+std::string drive_directory(char letter);
 // Whether two paths name the same existing file (its identity on the disk, not its spelling).
 bool same_file(std::string_view a, std::string_view b);
 // The message naming a file too large for the programs (2 GiB and more); true when it was shown.

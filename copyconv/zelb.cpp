@@ -6,6 +6,7 @@
 #include "copyconv/bild.h"
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
+#include "copyconv/konvert.h"
 #include "copyconv/kopier.h"
 #include "copyconv/zdialog.h"
 #include "copyconv/zeichen.h"
@@ -76,14 +77,16 @@ void dispatch(int item) {
     switch (item) {
         case 1: return KOPIERMISCH(false);
         case 2:
+            KOPFZEILE(z.mask_path, z.data_path, z.menu[2], kVersion);
+            return ASCEXPORT();
         case 3:
-            KOPFZEILE(z.mask_path, z.data_path, z.menu[static_cast<std::size_t>(item)], kVersion);
-            return not_available();
+            KOPFZEILE(z.mask_path, z.data_path, z.menu[3], kVersion);
+            return ASCIMPORT();
         case 4:
             if (z.variant == 8) return not_available();
             if (z.variant == 10) {
                 KOPFZEILE(z.mask_path, z.data_path, z.menu[4], kVersion);
-                return not_available();
+                return ASCIMPORT();
             }
             break;
         case 5:

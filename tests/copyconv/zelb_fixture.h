@@ -113,6 +113,19 @@ protected:
 // keys between its rows, looking for Escape).
 inline Step at_menu() { return platform::testing::wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"); }
 
+// Key scripts put together: parts one after the other, keys, a text typed.
+inline std::vector<Step> steps(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+inline std::vector<Step> k(std::initializer_list<platform::Key> ks) {
+    std::vector<Step> out;
+    for (const platform::Key key : ks) out.push_back(platform::testing::press(key));
+    return out;
+}
+inline std::vector<Step> typed(std::string_view t) { return platform::testing::type(t); }
+
 // A source row typed from its drive cell: the drive letter (Enter: the working directory's), the
 // name, the first and the last record.
 inline std::vector<Step> row(std::string_view name, int from, int to, char drive = 0) {

@@ -31,17 +31,6 @@ protected:
     }
 };
 
-std::vector<Step> steps(std::initializer_list<std::vector<Step>> parts) {
-    std::vector<Step> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-std::vector<Step> k(std::initializer_list<platform::Key> ks) {
-    std::vector<Step> out;
-    for (const platform::Key key : ks) out.push_back(platform::testing::press(key));
-    return out;
-}
-std::vector<Step> typed(std::string_view t) { return platform::testing::type(t); }
 // A timed message box answered at once.
 const std::vector<Step> kDismiss = k({char_key(' ')});
 
