@@ -5,7 +5,7 @@
 #   "3"  the index builder fills the demo's indexes;
 #   "1"  a search, three marks, the marked records saved into a new data file and printed;
 #   "2"  ZELB appends that file to the indexed demo file, qaz extends both indexes and starts
-#        ZELB again;
+#        ZELB again, which exports the demo file as text and imports that into a new file;
 #   "6"  START types the "ZELB.EXE" that qaz left, the menu program offers it and starts ZELB;
 #   "4"  a new table rearranges the demo file into NEU.100, qazp builds its index;
 #   "5"  sortcall, sortfile in three segments, velkorpa; "3" brings the indexes in line again;
@@ -210,6 +210,29 @@ same "$c/QAZX.QZ1" "$keep/want.qzx" "QAZX.QZ1 does not hand off from the first c
 printf 'ZELB.EXE\r\n' > "$keep/want.start"
 same "$c/START.QZ1" "$keep/want.start" "START.QZ1 is not ZELB.EXE"
 demo_indexes_hold
+
+# Item 2: DEMO.100 as text into DEMO.CR1, both names as offered (the target's extension is a
+# field step of its own).
+expect text "$a/DEMO.100" "$L" > "$keep/want.cr1"
+exported() { [ -n "$(on_drive "$a" DEMO.CR1)" ] && cmp -s "$(on_drive "$a" DEMO.CR1)" "$keep/want.cr1"; }
+e2e_keys Down Enter
+e2e_wait "indiquez départ et but"
+e2e_wait "champ but    C:\\DEMO    .CR1"
+e2e_keys Enter Enter Enter Enter Enter
+e2e_until 60 "DEMO.CR1 is not the data part of each record of DEMO.100 and CR LF" exported
+e2e_wait "Sauvegarde/copie/interclas./conversion"
+# Item 3: that text into the new data file TEXTE.100, which is not indexed: no hand-off.
+expect imported "$keep/want.cr1" "$L" "TEXTE   .100" > "$keep/want.100"
+imported() { [ -n "$(on_drive "$a" TEXTE.100)" ] && cmp -s "$(on_drive "$a" TEXTE.100)" "$keep/want.100"; }
+e2e_keys Down Down Enter
+e2e_wait "Indiquez départ et but"
+e2e_wait "Fichier départ:  C:\\DEMO    .CR1"
+e2e_keys Enter Enter Enter Enter
+e2e_keys T E X T E Enter
+e2e_until 60 "TEXTE.100 is not the lines of DEMO.CR1 behind numbered headers, and its end record" imported
+e2e_wait "Sauvegarde/copie/interclas./conversion"
+same "$c/QAZX.QZ1" "$keep/want.qzx" "the import of a file without indexes wrote a hand-off"
+no_leftovers
 
 # Esc: back to the launcher.
 e2e_keys Escape
