@@ -427,6 +427,22 @@ TEST_F(Convert, AnImportIntoAnIndexedFileHandsItToTheBuilder) {
     EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
 }
 
+// The target's opening given up after its hand-off was written: every file as it was, the hand-off
+// an older one stood there too.
+TEST_F(Convert, AnImportGivenUpAtTheIndexedTargetsOpeningLeavesTheHandOffAsItWas) {
+    fs::create_directories(tm.path("ARCHIV/DEMO.I01"));
+    tm.write_file("ARCHIV/IN.CR1", lines('T', 1, 5));
+    tm.write_file("QAZX.QZ1", formats::write_hand_off("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV\\DEMO    .100", 1,
+                                                      formats::CountForm::LeadingBlank));
+    const auto before = files();
+    FailingOps hook(".JNL", FsOp::Write);  // the append note
+    hook.fail = {1};
+    tm.machine().fs().set_fault_hook(&hook);
+    expect_back_at_the_menu(conversion(steps({import_to("IN", ""), k({char_key('A')}), {at_error_box()}, k({char_key('I')})})));
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_TRUE(files() == before);
+}
+
 // The data file's location files go beside a new target that has none; one already there stays.
 TEST_F(Convert, TheLocationFilesGoBesideATargetWithoutThem) {
     tm.write_file("ARCHIV/DEMO.MOD", "mod of the data file");
