@@ -286,19 +286,8 @@ std::string hand_off_path() { return zelb().start_folder + std::string(formats::
 
 bool HANDOFFWRITE(std::string_view data_path, std::string_view mask_path, std::int64_t first) {
     Guarded g;
-    platform::DosFs& f = fs();
-    const std::string path = hand_off_path();
-    f.remove_stale_temporaries(path, kStem);
-    std::string temporary;
-    const platform::DosFs::Opened o = f.create_temporary(path, kStem, temporary);
-    if (!g.ok(o.err)) return false;
-    const std::string bytes = formats::write_hand_off(mask_path, data_path, first, formats::CountForm::LeadingBlank);
-    const platform::DosFs::Transfer t = f.write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    if (!g.ok(t.err) || (t.done < bytes.size() && !g.fail(DOSCODE(kDosCodeShortWrite)))) {
-        f.discard_temporary(o.handle, temporary);
-        return false;
-    }
-    return g.ok(f.commit_temporary(o.handle, temporary, path));
+    return g.ok(fs().write_beside(hand_off_path(), kStem,
+                                  formats::write_hand_off(mask_path, data_path, first, formats::CountForm::LeadingBlank)));
 }
 
 bool HandOff::write(std::string_view target, std::int64_t first) {
