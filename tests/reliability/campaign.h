@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +47,9 @@ namespace reliability {
 
 using platform::testing::TestMachine;
 
-// The folders and files of drive C, by their paths below the drive's folder ("ARCHIV/DEMO.100").
+// The folders and files of the machine's disks: those of drive C by their paths below the drive's
+// folder ("ARCHIV/DEMO.100"), those of another drive's first disk after its letter ("A:NEW.100"),
+// and those of the disk the k-th change of its medium put in after the letter and k ("A.1:NEW.100").
 struct Tree {
     std::set<std::string> folders;
     std::map<std::string, std::string> files;
@@ -65,14 +68,25 @@ struct Rule {
     std::string path;  // below drive C, as the host names it ("ARCHIV/NEW.100")
     Kind kind;
     std::size_t reclen = 0;  // Records
-    // Replaced in a step of its own before the job's other writes (a table saved before it is
-    // run): on a full disk the old file or the new one.
+    // Replaced in a step of its own apart from the job's other writes (a table saved before it is
+    // run, a file copied after them): on a full disk the old file or the new one.
     bool own_step = false;
+    // Records: one part of a target that goes on from disk to disk (the job's rules so marked): a
+    // record of any part may stand in it, and none stands twice in all the parts.
+    bool part_on_disks = false;
+    // Replaced: written anew by the job's next run (the hand-off of a rebuild from record 1), so
+    // held to its rule after a kill only.
+    bool next_writes = false;
 };
 
 struct Job {
     std::string name;
     std::map<std::string, std::string> settings;  // of the machine it runs on
+    // Its drives besides C, and the disks a change of a drive's medium brings (TestMachine::Options).
+    std::vector<char> extra_drives;
+    std::map<char, std::vector<std::int64_t>> media;
+    // The drive that the full-disk campaign fills (DOS_DRIVE_FREE for it replaces the job's own).
+    char full_drive = 'C';
     // The files before the run, on an empty drive C.
     std::function<void(TestMachine&)> set_up;
     // The whole run, keys and programs; true when it ended as it should.

@@ -18,6 +18,7 @@
 namespace reliability {
 
 using namespace roads;
+using namespace platform::literals;
 using platform::testing::wait_text;
 namespace keys = platform::keys;
 namespace fs = std::filesystem;
@@ -326,6 +327,140 @@ Job zusatz_job() {
     return j;
 }
 
+// ---- ZELB ---------------------------------------------------------------------------------------
+
+constexpr int kZelbVariant = 4;     // the build's variant: the index check
+constexpr int kLocationVariant = 8; // copies the location files of the last source too
+
+// Two ranges of two sources into NEU.100, which does not exist (after a kill it does, and is
+// written anew), with the location files of the last source copied beside it.
+Job copy_job() {
+    Job j;
+    j.name = "ZELB copy of two ranges into a new target";
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 700);
+        tm.write_file("ARCHIV/ZWEI.100", other_records(tm, 400, "ZWEI    .100"));
+        tm.write_file("ARCHIV/ZWEI.RFP", "25\r\n0\r\n0\r\n4\r\n40\r\n");
+        tm.write_file("ARCHIV/ZWEI.MOD", std::string(300, 'M'));
+    };
+    const auto road = [](TestMachine& tm) {
+        copy_keys(tm, {{"DEMO", 101, 700}, {"ZWEI", 51, 350}}, "NEU", 0, tm.exists("ARCHIV/NEU.100") ? 'E' : 0);
+    };
+    j.run = [road](TestMachine& tm) {
+        road(tm);
+        leave_zelb(tm);
+        return zelb(tm, kLocationVariant, "zobl.exe");
+    };
+    j.on_full_disk = [road](TestMachine& tm) {
+        road(tm);
+        std::vector<Answers::Answer> stops = copy_stopped();
+        stops.push_back({"Impossiblité copie correcte"_cp, platform::char_key('I'), true});
+        stops.push_back({"Impossibilité copie correcte"_cp, platform::char_key('I'), true});
+        Answers a(tm, stops);
+        leave_zelb(tm);
+        return zelb(tm, kLocationVariant, "zobl.exe") && a.shown(0) + a.shown(1) + a.shown(2) + a.shown(3) >= 1;
+    };
+    j.counts = [](const std::string& h) { return has(h, "ARCHIV/NEU.") || has(h, "~APP") || has(h, "~ZLB"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               {"ARCHIV/ZWEI.100", Kind::Source},
+               {"ARCHIV/ZWEI.RFP", Kind::Source},
+               {"ARCHIV/ZWEI.MOD", Kind::Source},
+               {"ARCHIV/NEU.100", Kind::Records, kL},
+               {"ARCHIV/NEU.RFP", Kind::Replaced, 0, true},
+               {"ARCHIV/NEU.MOD", Kind::Replaced, 0, true}};
+    return j;
+}
+
+// 700 records appended to DEMO.100 of 300, which is indexed: the hand-off file, then the index
+// builder that extends the index and starts the copy program again. After a kill a data file that
+// is as it was gets the append again, and the index is rebuilt from record 1.
+Job indexed_append_job() {
+    Job j;
+    j.name = "ZELB append to an indexed target";
+    j.settings = {{"DOS_MEM_POOL", "-24576"}, {"DOS_DISK_CACHE", "0"}};  // the index's blocks reach the disk one by one
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 300);
+        qazp(tm);
+        tm.write_file("ARCHIV/ZWEI.100", other_records(tm, 700, "ZWEI    .100"));
+    };
+    const auto append = [](TestMachine& tm) {
+        copy_keys(tm, {{"ZWEI", 1, 700}}, "DEMO", 0, 'A');
+        return zelb(tm, kZelbVariant, "QAZ.EXE");
+    };
+    j.run = [append](TestMachine& tm) { return append(tm) && qaz(tm); };
+    j.next = [append](TestMachine& tm) {
+        if (tm.read_file("ARCHIV/DEMO.100").size() == 301 * kL && !append(tm)) return false;
+        hand_off(tm, "DEMO    .100", 1);
+        return qaz(tm);
+    };
+    // The copy stopped by its message ends at the builder's start, or back at its menu (waiting
+    // for a key that does not come); the builder stopped by its own error ends as it does.
+    j.on_full_disk = [](TestMachine& tm) {
+        copy_keys(tm, {{"ZWEI", 1, 700}}, "DEMO", 0, 'A');
+        int shown = 0;
+        {
+            Answers a(tm, copy_stopped());
+            tm.write_file("QUARN.QZ1", "");
+            const platform::RunOutcome out = tm.run(zelb_program(kZelbVariant));
+            shown = a.shown(0) + a.shown(1);
+            if (out.end == RunEnd::ScriptExhausted)
+                return shown > 0 && has(tm.screen_utf8(), "Sauvegarde/copie/interclas./conversion");
+            if (out.end != RunEnd::Chain || out.chain_name != "QAZ.EXE") return false;
+        }
+        Answers b(tm, {{kBuilderError}, {"Diskette/Platte voll", platform::char_key('a')}});
+        const platform::RunOutcome out = tm.run(indexbuilder::program(indexbuilder::kQAZ));
+        return shown + b.shown(0) + b.shown(1) > 0 && (out.end == RunEnd::Chain || out.end == RunEnd::ToDos);
+    };
+    j.counts = [](const std::string& h) {
+        return has(h, "ARCHIV/DEMO.100") || has(h, "~APP") || has(h, "QAZX.QZ1") || has(h, "~ZLB") || has(h, "DEMO.I01/") ||
+               has(h, "START.QZ1") || has(h, "~QAZ");
+    };
+    j.rules = {{"ARCHIV/ZWEI.100", Kind::Source},
+               {"ARCHIV/DEMO.100", Kind::Records, kL},
+               {"QAZX.QZ1", Kind::Replaced, 0, true, false, true},
+               {"START.QZ1", Kind::Replaced, 0, true},
+               {"ARCHIV/DEMO.I01/DEMO.I01", Kind::Index}};
+    return j;
+}
+
+// 603 records onto drive A, whose disk holds 40000 bytes: the first disk's file ends with the
+// end record that sends on to the next disk, and the copy goes on into a new file there.
+Job next_disk_job() {
+    Job j;
+    j.name = "ZELB copy going on on the next disk";
+    j.extra_drives = {'A'};
+    j.media = {{'A', {-1}}};
+    j.settings = {{"DOS_DRIVE_FREE", "A=40000"}};
+    j.full_drive = 'A';
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 600);
+        tm.write_file("ARCHIV/ZWEI.100", other_records(tm, 3, "ZWEI    .100"));
+    };
+    const auto road = [](TestMachine& tm) {
+        copy_keys(tm, {{"ZWEI", 1, 3}, {"DEMO", 1, 600}}, "NEU", 'A', tm.exists("NEU.100", 'A') ? 'E' : 0);
+    };
+    // The disk change answered "C" (a next run after a kill may find room enough on the first
+    // disk, once the killed run's file there is deleted).
+    j.run = [road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, {{"<C>hanger disque"_cp, platform::char_key('C')}});
+        leave_zelb(tm);
+        return zelb(tm, kZelbVariant, "zobl.exe") && a.shown(0) <= 1;
+    };
+    j.on_full_disk = [road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, copy_stopped(true));
+        leave_zelb(tm);
+        return zelb(tm, kZelbVariant, "zobl.exe") && a.shown(1) + a.shown(2) >= 1;
+    };
+    j.counts = [](const std::string& h) { return has(h, "NEU.100") || has(h, "~APP"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               {"ARCHIV/ZWEI.100", Kind::Source},
+               {"A:NEU.100", Kind::Records, kL, false, true},
+               {"A.1:NEU.100", Kind::Records, kL, false, true}};
+    return j;
+}
+
 std::vector<Job> table() {
     return {
         export_job("retrieval export into a new file", "NEW.100", std::nullopt),
@@ -341,6 +476,9 @@ std::vector<Job> table() {
         sort_job(),
         merge_job(),
         zusatz_job(),
+        copy_job(),
+        indexed_append_job(),
+        next_disk_job(),
     };
 }
 

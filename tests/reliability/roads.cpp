@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "copyconv/zelb.h"
 #include "formats/mskline.h"
 #include "formats/qazx.h"
 #include "formats/sortinf.h"
@@ -39,7 +40,8 @@ Answers::~Answers() { tm_.machine().keyboard().set_source(&tm_.script()); }
 
 void Answers::pump(platform::Keyboard& kb, bool block) {
     const int now = showing();
-    if (now >= 0 && now != answered_ && kb.push(answers_[static_cast<std::size_t>(now)].key)) {
+    if (now >= 0 && (now != answered_ || answers_[static_cast<std::size_t>(now)].again) &&
+        kb.push(answers_[static_cast<std::size_t>(now)].key)) {
         answered_ = now;
         ++counts_[static_cast<std::size_t>(now)];
         return;
@@ -187,6 +189,52 @@ void request(TestMachine& tm) {
 }
 
 std::vector<Answers::Answer> sort_stopped() { return {{"Place disque insuffisante"}, {"Erreur disque"}}; }
+
+// ---- ZELB -------------------------------------------------------------------------------------
+
+platform::ProgramMain zelb_program(int variant) {
+    return [variant](const std::vector<std::string>& a) { copyconv::run(a, variant); };
+}
+
+bool zelb(TestMachine& tm, int variant, std::string_view next) {
+    tm.write_file("QUARN.QZ1", "");
+    return ran(tm, zelb_program(variant), next);
+}
+
+namespace {
+
+// A name typed into a field of eight characters: Enter after a shorter one.
+void name_field(TestMachine& tm, char drive, std::string_view name) {
+    tm.keys(drive ? platform::char_key(static_cast<std::uint8_t>(drive)) : keys::Enter, name);
+    if (name.size() < 8) tm.keys(keys::Enter);
+}
+
+}  // namespace
+
+void copy_keys(TestMachine& tm, const std::vector<CopyRow>& rows, std::string_view target, char drive, char existing) {
+    tm.keys(wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"), keys::Enter);
+    for (const CopyRow& r : rows) {
+        name_field(tm, r.drive, r.name);
+        tm.keys(std::to_string(r.from), keys::Enter, std::to_string(r.to), keys::Enter);
+    }
+    if (rows.size() < 5) tm.keys(keys::F1);
+    name_field(tm, drive, target);
+    if (existing) tm.keys(wait_text(0, 0, "déjà existant"), platform::char_key(static_cast<std::uint8_t>(existing)));
+}
+
+void leave_zelb(TestMachine& tm) { tm.keys(wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"), keys::Esc); }
+
+std::vector<Answers::Answer> copy_stopped(bool change) {
+    std::vector<Answers::Answer> a = {{"changement disque non réalisable"_cp, platform::char_key('I'), true},
+                                      {"DOS signale défaut"_cp, platform::char_key('I'), true}};
+    if (change) a.push_back({"<C>hanger disque"_cp, platform::char_key('C'), true});
+    return a;
+}
+
+bool qaz(TestMachine& tm) {
+    tm.write_file("QUARN.QZ1", "");
+    return ran(tm, indexbuilder::program(indexbuilder::kQAZ), "ZELB.exe");
+}
 
 // ---- ZUSATZ -------------------------------------------------------------------------------------
 
