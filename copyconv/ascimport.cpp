@@ -16,9 +16,11 @@
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
 #include "copyconv/ziel.h"
+#include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace copyconv {
 
@@ -326,6 +328,7 @@ void ASCIMPORT() {
                       cp("▒ aucun blanc admis dans nom fichier ▒"_cp)};
     d.source_check = [](const File& f) {
         const std::string path = f.path();
+        formats::settle_appends_beside(platform::machine().fs(), path);  // a text that an export appended to
         if (refuse_too_large(path, 15, 15)) return false;
         if (DATGROESSE(path) < 2) {
             konvert::tell(cp("▒ Fichier "_cp) + f.name + cp(" vierge ou non ▒ existant  ▒"_cp));
