@@ -166,6 +166,19 @@ std::set<std::string> known_records(const Job& j, const Rule& rule, const Tree& 
     return ::testing::AssertionSuccess();
 }
 
+// An appended text: the old one, or its text up to the bytes 26 it ended in followed by whole lines
+// of the new one.
+::testing::AssertionResult whole_lines(const std::string* now, const std::string* old, const std::string* fresh,
+                                       std::size_t length) {
+    if (same(now, old)) return ::testing::AssertionSuccess();
+    std::size_t start = old ? old->size() : 0;
+    while (start > 0 && (*old)[start - 1] == formats::kEndRecordByte) --start;
+    if (!now || !fresh || !fresh->starts_with(*now) || now->size() < start)
+        return ::testing::AssertionFailure() << shown(now) << ": neither the old text nor the old one with new lines";
+    if ((now->size() - start) % length != 0) return ::testing::AssertionFailure() << now->size() << " bytes: no whole lines";
+    return ::testing::AssertionSuccess();
+}
+
 using Keys = std::vector<std::pair<std::string, std::uint32_t>>;
 
 // An index file that the checker calls sound holds one of the key lists (one it does not call
@@ -217,6 +230,9 @@ void check_killed(const Job& j, const Tree& before, const Tree& after, const Tre
                 EXPECT_TRUE(whole_records(n, known_records(j, r, before, after), r.part_on_disks ? seen_on_disks : seen, r.reclen));
                 break;
             }
+            case Kind::Lines:
+                EXPECT_TRUE(whole_lines(n, b, a, r.reclen));
+                break;
             case Kind::Index:
                 for (const std::string& f : index_files(r, {&before, &after, &now})) {
                     SCOPED_TRACE(f);
@@ -283,7 +299,7 @@ bool as_clean(const Job& j, const Tree& after, const Tree& now) {
 // another disk than drive C's, by a file layer that has that disk in its drive).
 void settle(const Job& j, TestMachine& tm) {
     for (const Rule& r : j.rules) {
-        if (r.kind != Kind::Records && r.kind != Kind::Replaced) continue;
+        if (r.kind == Kind::Source || r.kind == Kind::Index) continue;
         const OnDisk d = on_disk(r.path);
         std::string path = std::string(1, d.drive) + ":\\" + d.rel;
         std::replace(path.begin(), path.end(), '/', '\\');
@@ -323,7 +339,7 @@ Start start_of(const Job& j) {
     EXPECT_EQ(leftovers(s.after), std::vector<std::string>{}) << "a clean run";
     // A job that leaves a file it writes as it was tests nothing there.
     for (const Rule& r : j.rules) {
-        if (r.kind != Kind::Replaced && r.kind != Kind::Records) continue;
+        if (r.kind == Kind::Source || r.kind == Kind::Index) continue;
         EXPECT_FALSE(same(s.before.file(r.path), s.after.file(r.path))) << r.path << " is the same after a clean run";
     }
     return s;
@@ -469,7 +485,9 @@ void full_disk_campaign(const Job& j) {
             switch (r.kind) {
                 case Kind::Source:
                 case Kind::Replaced:
-                    EXPECT_TRUE(same(n, b) || (r.own_step && same(n, s.after.file(r.path)))) << "not as it was: " << shown(n);
+                    EXPECT_TRUE(same(n, b) || (r.own_step && same(n, s.after.file(r.path))) ||
+                                (r.kept_lines && whole_lines(n, b, s.after.file(r.path), r.kept_lines)))
+                        << "not as it was: " << shown(n);
                     break;
                 case Kind::Records: {
                     std::set<std::string> seen;
@@ -478,6 +496,9 @@ void full_disk_campaign(const Job& j) {
                     in_place = true;
                     break;
                 }
+                case Kind::Lines:
+                    EXPECT_TRUE(whole_lines(n, b, s.after.file(r.path), r.reclen));
+                    break;
                 case Kind::Index:
                     rebuild = true;
                     break;

@@ -12,6 +12,8 @@
 //   before the disk fills).
 // - Records: a data file written in place: whole records, each one of the old file's or the new
 //   one's, none twice, the last one an end record.
+// - Lines: a text appended to in place: its old text, or its old text up to its end (the bytes
+//   26 it ended in dropped) followed by whole lines of the new one; on a full disk the same.
 // - Index: an index file written in place: one that the index checker calls sound holds the old
 //   keys or the new ones; after the next run every file of the index is sound with the keys of a
 //   run never killed.
@@ -63,17 +65,21 @@ std::vector<std::string> leftovers(const Tree& t);
 // one of them or in the other.
 std::vector<std::string> changed(const Tree& a, const Tree& b, std::string_view folder);
 
-enum class Kind { Source, Replaced, Records, Index };
+enum class Kind { Source, Replaced, Records, Lines, Index };
 struct Rule {
     std::string path;  // below drive C, as the host names it ("ARCHIV/NEW.100")
     Kind kind;
-    std::size_t reclen = 0;  // Records
+    std::size_t reclen = 0;  // Records; Lines: the length of a line
     // Replaced in a step of its own apart from the job's other writes (a table saved before it is
     // run, a file copied after them): on a full disk the old file or the new one.
     bool own_step = false;
     // Records: one part of a target that goes on from disk to disk (the job's rules so marked): a
     // record of any part may stand in it, and none stands twice in all the parts.
     bool part_on_disks = false;
+    // Replaced: a text that the job, stopped by a full disk, puts in place with the lines it
+    // wrote (a conversion interrupted): on a full disk the old file, or the new one cut after a
+    // whole line of this length.
+    std::size_t kept_lines = 0;
     // Replaced: written anew by the job's next run (the hand-off of a rebuild from record 1), so
     // held to its rule after a kill only.
     bool next_writes = false;

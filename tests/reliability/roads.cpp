@@ -209,23 +209,51 @@ void name_field(TestMachine& tm, char drive, std::string_view name) {
     if (name.size() < 8) tm.keys(keys::Enter);
 }
 
+constexpr std::string_view kZelbMenu = "Sauvegarde/copie/interclas./conversion";
+
+void menu_item(TestMachine& tm, int item) {
+    tm.keys(wait_text(2, 22, kZelbMenu));
+    for (int i = 1; i < item; ++i) tm.keys(keys::Down);
+    tm.keys(keys::Enter);
+}
+
+void if_there(TestMachine& tm, char existing) {
+    if (existing) tm.keys(wait_text(0, 0, "déjà existant"), platform::char_key(static_cast<std::uint8_t>(existing)));
+}
+
 }  // namespace
 
 void copy_keys(TestMachine& tm, const std::vector<CopyRow>& rows, std::string_view target, char drive, char existing) {
-    tm.keys(wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"), keys::Enter);
+    menu_item(tm, 1);
     for (const CopyRow& r : rows) {
         name_field(tm, r.drive, r.name);
         tm.keys(std::to_string(r.from), keys::Enter, std::to_string(r.to), keys::Enter);
     }
     if (rows.size() < 5) tm.keys(keys::F1);
     name_field(tm, drive, target);
-    if (existing) tm.keys(wait_text(0, 0, "déjà existant"), platform::char_key(static_cast<std::uint8_t>(existing)));
+    if_there(tm, existing);
 }
 
-void leave_zelb(TestMachine& tm) { tm.keys(wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"), keys::Esc); }
+void export_keys(TestMachine& tm, std::string_view source, std::string_view target, char drive, char existing) {
+    menu_item(tm, 2);
+    name_field(tm, 0, source);
+    name_field(tm, drive, target);
+    tm.keys("CR1", keys::Enter);  // the extension, typed on at its place
+    if_there(tm, existing);
+}
+
+void import_keys(TestMachine& tm, std::string_view source, std::string_view target, char existing) {
+    menu_item(tm, 3);
+    name_field(tm, 0, source);
+    tm.keys(keys::Enter);  // the extension shown, kept
+    tm.keys(keys::Enter, target, keys::Enter);
+    if_there(tm, existing);
+}
+
+void leave_zelb(TestMachine& tm) { tm.keys(wait_text(2, 22, kZelbMenu), keys::Esc); }
 
 std::vector<Answers::Answer> copy_stopped(bool change) {
-    std::vector<Answers::Answer> a = {{"changement disque non réalisable"_cp, platform::char_key('I'), true},
+    std::vector<Answers::Answer> a = {{"changement disque"_cp, platform::char_key('I'), true},
                                       {"DOS signale défaut"_cp, platform::char_key('I'), true}};
     if (change) a.push_back({"<C>hanger disque"_cp, platform::char_key('C'), true});
     return a;

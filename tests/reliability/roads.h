@@ -127,10 +127,16 @@ struct CopyRow {
 // for one that exists, `existing` ('A' to append, 'E' to write it anew).
 void copy_keys(TestMachine& tm, const std::vector<CopyRow>& rows, std::string_view target, char drive = 0,
                char existing = 0);
+// Menu item 2: the data file `source` of the working directory into the text `target`.CR1 (on
+// `drive`), and for one that exists `existing` ('A' to append, 'E' to write it anew).
+void export_keys(TestMachine& tm, std::string_view source, std::string_view target, char drive = 0, char existing = 0);
+// Menu item 3: the text `source`.CR1 of the working directory into the data file `target` (empty:
+// the current one, which the dialogue shows), and for one that exists `existing`.
+void import_keys(TestMachine& tm, std::string_view source, std::string_view target, char existing = 0);
 // Back at the main menu, and out to the launcher.
 void leave_zelb(TestMachine& tm);
-// The messages that end a copy on a full disk, each answered "I": the box without a disk change
-// and the DOS error box; with `change`, the disk change answered "C" too.
+// The messages that end a copy or a conversion on a full disk, each answered "I": the box without
+// a disk change and the DOS error boxes; with `change`, the disk change answered "C" too.
 std::vector<Answers::Answer> copy_stopped(bool change = false);
 // The index builder's build that goes back to the copy program, from the hand-off file as it is.
 bool qaz(TestMachine& tm);
