@@ -3,6 +3,9 @@
 // text is written beside its name and put in its place whenever it is closed; an appended one
 // goes on where its text ends.
 
+#include <algorithm>
+#include <memory>
+
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
 #include "copyconv/konvert.h"
@@ -114,6 +117,7 @@ public:
 private:
     Flow open_target(bool append);
     bool text_end(std::int64_t& end);
+    bool text_note(std::int64_t end, formats::AppendNote& note);
     Flow write_batch();
     Flow disk_change();
     Flow close_target();
@@ -124,6 +128,7 @@ private:
     const bool append_;
     std::int16_t sh_ = 0, th_ = 0;
     std::string temporary_;      // the new text written beside the target; empty when appending
+    std::unique_ptr<formats::AppendGuard> guard_;  // the note of a text appended to in place
     Gathered out_;               // the target file's lines
     std::int64_t start_ = 0;     // where this job's lines start in the target file
     std::int64_t lines_ = 0;     // lines written to the current target file
@@ -164,12 +169,23 @@ Flow ExportJob::open_target(bool append) {
     temporary_.clear();
     std::int64_t end = 0;
     if (append) {
+        // A text appended to in place holds a note beside it from before its first line until it
+        // is closed with whole lines, so that what a kill leaves is cut back to the old text.
+        formats::settle_appends_beside(fs(), target_);
+        formats::AppendNote note;
         for (;;) {
             HDLOEFFN(target_, th_);
-            if (!DOSFEHLER() && text_end(end)) break;
+            if (!DOSFEHLER() && text_end(end) && text_note(end, note)) break;
             if (th_ > 0) HDLZU(th_);
             th_ = 0;
             if (target_failure() == "I") return Flow::End;
+        }
+        guard_ = std::make_unique<formats::AppendGuard>();
+        if (!hold_note(*guard_, target_, note)) {
+            guard_.reset();
+            HDLZU(th_);
+            th_ = 0;
+            return Flow::End;
         }
     } else {
         for (;;) {
@@ -205,6 +221,21 @@ bool ExportJob::text_end(std::int64_t& end) {
         if (kept > 0) break;
     }
     return true;
+}
+
+// The note of a text appended to from `end` on: its length, and its bytes from `end` (the bytes 26
+// that the new lines take the place of; the last byte when there are none).
+bool ExportJob::text_note(std::int64_t end, formats::AppendNote& note) {
+    const std::int32_t size = HDLLAENGE(th_);
+    if (DOSFEHLER()) return false;
+    note.old_length = static_cast<std::uint32_t>(size);
+    note.reclen = static_cast<std::uint32_t>(std::max<std::int64_t>(1, size - end));
+    note.old_end_record.clear();
+    if (size == 0) return true;
+    note.old_end_record.assign(note.reclen, '\0');
+    HDLSETZ(th_, size - static_cast<std::int32_t>(note.reclen));
+    if (!DOSFEHLER()) HDLLESEN(th_, note.old_end_record);
+    return !DOSFEHLER();
 }
 
 Flow ExportJob::write_batch() {
@@ -261,7 +292,8 @@ Flow ExportJob::disk_change() {
 }
 
 // The target file closed with whole lines: a new one put in the target's place (removed when it
-// holds none), an appended one cut after its last line (left as it was when it got none).
+// holds none), an appended one cut after its last line (left as it was when it got none; cut back
+// to its old text by its note when not even whole lines can be made).
 Flow ExportJob::close_target() {
     if (!th_) return Flow::Go;
     const bool wrote = out_.end() != start_;
@@ -272,13 +304,16 @@ Flow ExportJob::close_target() {
             out_.give_up();
             continue;
         }
-        f = Flow::End;  // not even whole lines can be made: a new text goes, an appended one stays as the disk holds it
+        f = Flow::End;  // not even whole lines can be made: a new text goes, an appended one goes back
         break;
     }
     if (temporary_.empty()) {
         const std::int32_t size = HDLLAENGE(th_);
+        if (f == Flow::Go && guard_) guard_->done();
         HDLZU(th_);
-        if (size == 0) DATLOESCH(target_);
+        guard_.reset();
+        if (f == Flow::End) formats::settle_appends_beside(fs(), target_);
+        else if (size == 0) DATLOESCH(target_);
     } else if (f == Flow::End || out_.end() == 0) {
         fs().discard_temporary(static_cast<std::uint16_t>(th_), temporary_);
     } else {

@@ -16,10 +16,11 @@
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
 #include "copyconv/ziel.h"
+#include "formats/appendnote.h"
 #include "formats/datrec.h"
-#include "formats/qazx.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace copyconv {
 
@@ -143,7 +144,8 @@ private:
     const std::string target_;
     const bool append_;
     NewRecords form_;
-    bool indexed_ = false, handed_off_ = false;
+    bool indexed_ = false;
+    HandOff hand_off_;
     std::int16_t sh_ = 0;
     DataTarget out_;                                // the target file
     std::uint32_t last_ = 0;                        // the number of the last record of the target file
@@ -226,16 +228,10 @@ bool ImportJob::fill(Lines& lines, konvert::SourceBlocks& blocks) {
 Flow ImportJob::open_target(bool append, bool first) {
     const bool opened = out_.open(target_, L_, append, [&](std::int64_t held) {
         last_ = static_cast<std::uint32_t>(held);
-        if (!first || !indexed_) return true;
-        while (!HANDOFFWRITE(target_, zelb().mask_path, held + 1))
-            if (DOSFEHLBOX() == "I") return false;
-        handed_off_ = true;
-        return true;
+        return !first || !indexed_ || hand_off_.write(target_, held + 1);
     });
     if (opened) return Flow::Go;
-    out_.abandon();
-    if (handed_off_) DATLOESCH(zelb().start_folder + std::string(formats::kHandOffName));
-    handed_off_ = false;
+    hand_off_.take_back();
     return Flow::End;
 }
 
@@ -332,6 +328,7 @@ void ASCIMPORT() {
                       cp("▒ aucun blanc admis dans nom fichier ▒"_cp)};
     d.source_check = [](const File& f) {
         const std::string path = f.path();
+        formats::settle_appends_beside(platform::machine().fs(), path);  // a text that an export appended to
         if (refuse_too_large(path, 15, 15)) return false;
         if (DATGROESSE(path) < 2) {
             konvert::tell(cp("▒ Fichier "_cp) + f.name + cp(" vierge ou non ▒ existant  ▒"_cp));

@@ -25,6 +25,9 @@ namespace {
 
 constexpr std::int64_t kChunkBytes = 30000;
 constexpr std::string_view kStem = "ZLB";
+// A hand-off file that stood before a job is put back when it is no larger (three lines of paths
+// and a number are far less).
+constexpr std::int32_t kMostHandOffBytes = 4096;
 
 platform::DosFs& fs() { return platform::machine().fs(); }
 
@@ -77,7 +80,8 @@ private:
     const SourceTable& table_;
     const std::string target_;
     bool append_;
-    bool indexed_ = false, emptied_ = false, written_ = false, handed_off_ = false;
+    bool indexed_ = false, emptied_ = false, written_ = false;
+    HandOff hand_off_;
     DataTarget out_;                           // the target file
     std::int16_t sh_ = 0;                      // the current source's handle
     std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
@@ -108,11 +112,7 @@ Flow CopyJob::open_target(bool first) {
     append_ = false;  // every later opening, on the next disk, makes a new file
     const bool opened = out_.open(target_, L_, append, [&](std::int64_t held) {
         held_before_ = first ? held : 0;
-        if (!first || !indexed_) return true;
-        while (!HANDOFFWRITE(target_, zelb().mask_path, held + 1))
-            if (DOSFEHLBOX() == "I") return false;
-        handed_off_ = true;
-        return true;
+        return !first || !indexed_ || hand_off_.write(target_, held + 1);
     });
     return opened ? Flow::Go : Flow::Abort;
 }
@@ -249,17 +249,16 @@ void CopyJob::copy_location(std::string_view extension, bool name_source) {
 }
 
 // "I" in the DOS error box: the target closed whole; an indexed target that the job emptied or
-// wrote goes to the builder all the same, else the hand-off file goes.
+// wrote goes to the builder all the same, else the hand-off is taken back.
 void CopyJob::abort() {
     if (out_.end_known()) close_target(1);
     out_.abandon();  // given up before its end was known: left as it was
     close_source();
-    const Zelb& z = zelb();
     if (indexed_ && (emptied_ || written_)) {
-        if (handed_off_ || HANDOFFWRITE(target_, z.mask_path, 1)) start_builder();
+        if (hand_off_.written() || HANDOFFWRITE(target_, zelb().mask_path, 1)) start_builder();
         return;
     }
-    if (handed_off_) DATLOESCH(z.start_folder + std::string(formats::kHandOffName));
+    hand_off_.take_back();
 }
 
 std::optional<DossierParams> load_dossier_params(std::string_view data_path, std::uint32_t L) {
@@ -279,21 +278,35 @@ void ENDBLKSCHR(std::int16_t handle, int kind, std::uint32_t L, std::string_view
                                                name, L));
 }
 
+namespace {
+
+std::string hand_off_path() { return zelb().start_folder + std::string(formats::kHandOffName); }
+
+}  // namespace
+
 bool HANDOFFWRITE(std::string_view data_path, std::string_view mask_path, std::int64_t first) {
     Guarded g;
-    platform::DosFs& f = fs();
-    const std::string path = zelb().start_folder + std::string(formats::kHandOffName);
-    f.remove_stale_temporaries(path, kStem);
-    std::string temporary;
-    const platform::DosFs::Opened o = f.create_temporary(path, kStem, temporary);
-    if (!g.ok(o.err)) return false;
-    const std::string bytes = formats::write_hand_off(mask_path, data_path, first, formats::CountForm::LeadingBlank);
-    const platform::DosFs::Transfer t = f.write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    if (!g.ok(t.err) || (t.done < bytes.size() && !g.fail(DOSCODE(kDosCodeShortWrite)))) {
-        f.discard_temporary(o.handle, temporary);
-        return false;
+    return g.ok(fs().write_beside(hand_off_path(), kStem,
+                                  formats::write_hand_off(mask_path, data_path, first, formats::CountForm::LeadingBlank)));
+}
+
+bool HandOff::write(std::string_view target, std::int64_t first) {
+    if (!written_) {
+        before_ = small_file(hand_off_path(), kMostHandOffBytes + 1);
+        if (before_ && before_->size() > static_cast<std::size_t>(kMostHandOffBytes)) before_.reset();
     }
-    return g.ok(f.commit_temporary(o.handle, temporary, path));
+    while (!HANDOFFWRITE(target, zelb().mask_path, first))
+        if (DOSFEHLBOX() == "I") return false;
+    written_ = true;
+    return true;
+}
+
+void HandOff::take_back() {
+    if (!written_) return;
+    written_ = false;
+    if (!before_) return DATLOESCH(hand_off_path());
+    Guarded g;
+    g.ok(fs().write_beside(hand_off_path(), kStem, *before_));
 }
 
 TargetRecords target_records(std::int64_t size, std::uint32_t L, char first_byte_of_last_record) {

@@ -33,6 +33,22 @@ void ENDBLKSCHR(std::int16_t handle, int kind, std::uint32_t L, std::string_view
 // written.
 bool HANDOFFWRITE(std::string_view data_path, std::string_view mask_path, std::int64_t first);
 
+// The hand-off of a job's indexed target, written before the target's first record; taken back
+// when the job gives up before it changed the target: the hand-off file that stood there before
+// the job is put back byte for byte (none when none stood there, or when it could not be read).
+class HandOff {
+public:
+    // HANDOFFWRITE with the mask path of the program's start, the DOS error box shown while it
+    // fails: false after its "I".
+    bool write(std::string_view target, std::int64_t first);
+    bool written() const { return written_; }
+    void take_back();
+
+private:
+    std::optional<std::string> before_;
+    bool written_ = false;
+};
+
 // What a target holds, from its size and the first byte of its last whole record: the whole
 // records, less one when an end record stands last (a file shorter than one record holds none; one
 // cut short keeps its last whole record).

@@ -167,21 +167,24 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
         handle_ = 0;
         if (DOSFEHLBOX() == "I") return false;
     }
+    // Until the note is held nothing may be written to the file: given up before, it is let go
+    // as it stands.
+    const auto let_go = [&] {
+        abandon();
+        return false;
+    };
     formats::AppendNote note;
     note.reclen = L;
     std::int64_t end = 0;
     if (append) {
         while (!append_point(handle_, L, end, note))
-            if (DOSFEHLBOX() == "I") return false;
+            if (DOSFEHLBOX() == "I") return let_go();
     }
     out_.start(handle_, end, L);
     known_ = true;
-    if (ready && !ready(end / L)) return false;
+    if (ready && !ready(end / L)) return let_go();
     guard_ = std::make_unique<formats::AppendGuard>();
-    if (!hold_note(*guard_, path_, note)) {
-        guard_.reset();
-        return false;
-    }
+    if (!hold_note(*guard_, path_, note)) return let_go();
     return true;
 }
 

@@ -75,7 +75,8 @@ class DataTarget {
 public:
     // Opens the file (the notes beside it settled first), the DOS error box shown while that
     // fails. `ready` runs once the records it holds are known, before its note is written; false
-    // gives up. False after "I", or when `ready` gave up; the file may stay open then.
+    // gives up. False after "I", or when `ready` gave up: the file is closed then as it stands,
+    // nothing written to it (one created anew stays empty).
     bool open(std::string_view path, std::uint32_t L, bool append, const std::function<bool(std::int64_t held)>& ready = {});
     bool is_open() const { return handle_ != 0; }
     // Whether the file's logical end is known (its records counted).

@@ -1,5 +1,6 @@
 // The append note: a small file that a program writes beside a data file before it appends
-// records to it in place, and removes once the append is whole. It holds what the data file was
+// records to it in place (or beside a text before it appends lines), and removes once the append
+// is whole. It holds what the data file was
 // before the append, so that a program killed in the middle (the data file then ends in a piece
 // of the append, without its end record) leaves nothing that the next program cannot undo:
 // every program, before it opens a data file, settles the notes beside it (settle_appends_beside), which

@@ -427,6 +427,22 @@ TEST_F(Convert, AnImportIntoAnIndexedFileHandsItToTheBuilder) {
     EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
 }
 
+// The target's opening given up after its hand-off was written: every file as it was, the hand-off
+// an older one stood there too.
+TEST_F(Convert, AnImportGivenUpAtTheIndexedTargetsOpeningLeavesTheHandOffAsItWas) {
+    fs::create_directories(tm.path("ARCHIV/DEMO.I01"));
+    tm.write_file("ARCHIV/IN.CR1", lines('T', 1, 5));
+    tm.write_file("QAZX.QZ1", formats::write_hand_off("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV\\DEMO    .100", 1,
+                                                      formats::CountForm::LeadingBlank));
+    const auto before = files();
+    FailingOps hook(".JNL", FsOp::Write);  // the append note
+    hook.fail = {1};
+    tm.machine().fs().set_fault_hook(&hook);
+    expect_back_at_the_menu(conversion(steps({import_to("IN", ""), k({char_key('A')}), {at_error_box()}, k({char_key('I')})})));
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_TRUE(files() == before);
+}
+
 // The data file's location files go beside a new target that has none; one already there stays.
 TEST_F(Convert, TheLocationFilesGoBesideATargetWithoutThem) {
     tm.write_file("ARCHIV/DEMO.MOD", "mod of the data file");
@@ -493,8 +509,9 @@ TEST_F(Convert, FailuresLeaveWholeLinesAndWholeRecords) {
     }
 }
 
-// A kill at any write of an import appended to a data file: the next program finds the file as
-// it was before or whole with every new record.
+// A kill at any write of a conversion appended to a file in place (an import to a data file, an
+// export to a text that ends in the byte 26): the next program finds the file as it was before or
+// whole with every new record or line.
 TEST_F(Convert, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
     const char* env = std::getenv("ARCHIV_KILL_SEED");
     const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
@@ -502,33 +519,48 @@ TEST_F(Convert, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
     SCOPED_TRACE("kill seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     tm.write_file("ARCHIV/IN.CR1", lines('T', 1, 1500));
-    const std::string before = source_file('O', 10, "OLD     .100");
-    const std::string after = before.substr(0, 10 * kL) + imported('T', 1, 1500, 11) + copy_end("OLD     .100");
-
-    const auto append_in_child = [&](int kill_at, double cut_to) {
-        tm.write_file("ARCHIV/OLD.100", before);
-        platform::testing::KillBeforeWrite hook(kill_at, cut_to, [](const std::string& p) {
-            return p.ends_with("OLD.100") || p.find("~APP") != std::string::npos;
-        });
-        return platform::testing::run_in_child(tm, &hook, [&] {
-            conversion(steps({import_to("IN", "OLD"), k({char_key('A')})}));
-            return std::min(hook.writes(), 255);
-        });
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 1500, "SRC     .100"));
+    const std::string old_data = source_file('O', 10, "OLD     .100");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<Step> keys;
+        std::string before, after;
+        int writes;  // at least
+    } cases[] = {
+        {"an import appended to a data file", "OLD.100", steps({import_to("IN", "OLD"), k({char_key('A')})}), old_data,
+         old_data.substr(0, 10 * kL) + imported('T', 1, 1500, 11) + copy_end("OLD     .100"),
+         4},  // the note, a block, the rest, the end record
+        {"an export appended to a text", "OLD.CR1", steps({export_to("SRC", "OLD"), k({char_key('A')})}),
+         lines('O', 1, 10) + "\x1A", lines('O', 1, 10) + lines('S', 1, 1500), 3},  // the note, a block, the rest
     };
-    const platform::testing::ChildEnd whole = append_in_child(0, 1);
-    ASSERT_FALSE(whole.killed);
-    const int writes = whole.status;
-    ASSERT_GE(writes, 4) << "the note, a block, the rest, the end record";
-    ASSERT_TRUE(tm.read_file("ARCHIV/OLD.100") == after);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto append_in_child = [&](int kill_at, double cut_to) {
+            tm.write_file("ARCHIV/" + c.file, c.before);
+            platform::testing::KillBeforeWrite hook(kill_at, cut_to, [&](const std::string& p) {
+                return p.ends_with(c.file) || p.find("~APP") != std::string::npos;
+            });
+            return platform::testing::run_in_child(tm, &hook, [&] {
+                conversion(c.keys);
+                return std::min(hook.writes(), 255);
+            });
+        };
+        const platform::testing::ChildEnd whole = append_in_child(0, 1);
+        ASSERT_FALSE(whole.killed);
+        const int writes = whole.status;
+        ASSERT_GE(writes, c.writes);
+        ASSERT_TRUE(tm.read_file("ARCHIV/" + c.file) == c.after);
 
-    for (int w = 1; w <= writes; ++w) {
-        for (const double cut_to : {1.0, std::uniform_real_distribution<double>(0.05, 0.95)(rng)}) {
-            SCOPED_TRACE("write " + std::to_string(w) + " of " + std::to_string(writes) + ", cut to " + std::to_string(cut_to));
-            ASSERT_TRUE(append_in_child(w, cut_to).killed);
-            formats::settle_appends_beside(tm.machine().fs(), "C:\\ARCHIV\\OLD     .100");  // as the next program does
-            const std::string now = tm.read_file("ARCHIV/OLD.100");
-            EXPECT_TRUE(now == before || now == after) << now.size() << " bytes";
-            EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+        for (int w = 1; w <= writes; ++w) {
+            for (const double cut_to : {1.0, std::uniform_real_distribution<double>(0.05, 0.95)(rng)}) {
+                SCOPED_TRACE("write " + std::to_string(w) + " of " + std::to_string(writes) + ", cut to " + std::to_string(cut_to));
+                ASSERT_TRUE(append_in_child(w, cut_to).killed);
+                formats::settle_appends_beside(tm.machine().fs(), "C:\\ARCHIV\\OLD     .100");  // as the next program does
+                const std::string now = tm.read_file("ARCHIV/" + c.file);
+                EXPECT_TRUE(now == c.before || now == c.after) << now.size() << " bytes";
+                EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+            }
         }
     }
 }

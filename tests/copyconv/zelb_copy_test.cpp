@@ -371,6 +371,9 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
          head + records('S', 1, 3) + records('S', 1, 642) + copy_end("OLD     .100")},
         {"no end record can be written", "OLD.100", FsOp::Write, {3, 4}, 0, {at_error_box(), N, at_error_box(), I},
          old_file()},
+        // Without its note nothing may be written to the target, not even an end record.
+        {"the append note cut short", ".JNL", FsOp::Write, {1}, 20, {at_error_box(), I}, old_file()},
+        {"the append note not written", ".JNL", FsOp::Write, {1}, 0, {at_error_box(), I}, old_file()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,24 +396,32 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
 }
 
 // "I" in the DOS error box: an indexed target that the job wrote goes to the builder all the same;
-// one it never touched keeps its indexes and no hand-off stays behind.
+// one it never touched keeps its indexes, and the hand-off file is as it was before the job (an
+// older one back, byte for byte, or none).
 TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
     tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
     fs::create_directories(tm.path("ARCHIV/OLD.I01"));
+    const std::string older = formats::write_hand_off("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV\\DEMO    .100", 1,
+                                                      formats::CountForm::LeadingBlank);
     struct Case {
         const char* name;
         std::string tail;
         FsOp op;
         int fail;
         bool handed_off;
+        bool older_there;
+        bool untouched;  // nothing written, not even the end record
     } cases[] = {
-        {"written, then a write fails", "OLD.100", FsOp::Write, 1, true},
-        {"nothing written, the source cannot be opened", "SRC.100", FsOp::Open, 1, false},
+        {"written, then a write fails", "OLD.100", FsOp::Write, 1, true, false, false},
+        {"nothing written, the source cannot be opened", "SRC.100", FsOp::Open, 1, false, false, false},
+        {"nothing written, an older hand-off there", "SRC.100", FsOp::Open, 1, false, true, false},
+        {"nothing written, the note cannot be written", ".JNL", FsOp::Write, 1, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tm.write_file("ARCHIV/OLD.100", old_file());
         tm.machine().fs().remove("C:\\QAZX.QZ1");
+        if (c.older_there) tm.write_file("QAZX.QZ1", older);
         WritesTo hook(c.tail, c.op);
         hook.fail = {c.fail};
         tm.machine().fs().set_fault_hook(&hook);
@@ -423,13 +434,16 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         tm.machine().fs().set_fault_hook(nullptr);
         EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
         EXPECT_EQ(out.chain_name, c.handed_off ? "QAZ.EXE" : "zobl.exe");
-        EXPECT_EQ(tm.exists("QAZX.QZ1"), c.handed_off);
+        EXPECT_EQ(tm.exists("QAZX.QZ1"), c.handed_off || c.older_there);
+        if (c.older_there) {
+            EXPECT_EQ(tm.read_file("QAZX.QZ1"), older);
+        }
         if (c.handed_off) {
             EXPECT_EQ(formats::read_hand_off(tm.read_file("QAZX.QZ1")).first_record, 11);
             EXPECT_TRUE(tm.read_file("ARCHIV/OLD.100") ==
                         records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100"));
         } else {
-            EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), records('O', 1, 10) + copy_end("OLD     .100"));
+            EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), c.untouched ? old_file() : records('O', 1, 10) + copy_end("OLD     .100"));
         }
         tm.machine().fs().remove("C:\\QUARN.QZ1");
     }

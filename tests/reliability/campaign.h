@@ -12,6 +12,8 @@
 //   before the disk fills).
 // - Records: a data file written in place: whole records, each one of the old file's or the new
 //   one's, none twice, the last one an end record.
+// - Lines: a text appended to in place: its old text, or its old text up to its end (the bytes
+//   26 it ended in dropped) followed by whole lines of the new one; on a full disk the same.
 // - Index: an index file written in place: one that the index checker calls sound holds the old
 //   keys or the new ones; after the next run every file of the index is sound with the keys of a
 //   run never killed.
@@ -30,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +49,9 @@ namespace reliability {
 
 using platform::testing::TestMachine;
 
-// The folders and files of drive C, by their paths below the drive's folder ("ARCHIV/DEMO.100").
+// The folders and files of the machine's disks: those of drive C by their paths below the drive's
+// folder ("ARCHIV/DEMO.100"), those of another drive's first disk after its letter ("A:NEW.100"),
+// and those of the disk the k-th change of its medium put in after the letter and k ("A.1:NEW.100").
 struct Tree {
     std::set<std::string> folders;
     std::map<std::string, std::string> files;
@@ -60,19 +65,34 @@ std::vector<std::string> leftovers(const Tree& t);
 // one of them or in the other.
 std::vector<std::string> changed(const Tree& a, const Tree& b, std::string_view folder);
 
-enum class Kind { Source, Replaced, Records, Index };
+enum class Kind { Source, Replaced, Records, Lines, Index };
 struct Rule {
     std::string path;  // below drive C, as the host names it ("ARCHIV/NEW.100")
     Kind kind;
-    std::size_t reclen = 0;  // Records
-    // Replaced in a step of its own before the job's other writes (a table saved before it is
-    // run): on a full disk the old file or the new one.
+    std::size_t reclen = 0;  // Records; Lines: the length of a line
+    // Replaced in a step of its own apart from the job's other writes (a table saved before it is
+    // run, a file copied after them): on a full disk the old file or the new one.
     bool own_step = false;
+    // Records: one part of a target that goes on from disk to disk (the job's rules so marked): a
+    // record of any part may stand in it, and none stands twice in all the parts.
+    bool part_on_disks = false;
+    // Replaced: a text that the job, stopped by a full disk, puts in place with the lines it
+    // wrote (a conversion interrupted): on a full disk the old file, or the new one cut after a
+    // whole line of this length.
+    std::size_t kept_lines = 0;
+    // Replaced: written anew by the job's next run (the hand-off of a rebuild from record 1), so
+    // held to its rule after a kill only.
+    bool next_writes = false;
 };
 
 struct Job {
     std::string name;
     std::map<std::string, std::string> settings;  // of the machine it runs on
+    // Its drives besides C, and the disks a change of a drive's medium brings (TestMachine::Options).
+    std::vector<char> extra_drives;
+    std::map<char, std::vector<std::int64_t>> media;
+    // The drive that the full-disk campaign fills (DOS_DRIVE_FREE for it replaces the job's own).
+    char full_drive = 'C';
     // The files before the run, on an empty drive C.
     std::function<void(TestMachine&)> set_up;
     // The whole run, keys and programs; true when it ended as it should.

@@ -2,6 +2,7 @@
 // rules for the files it touches (campaign.h). A job of another program is one more entry.
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 namespace reliability {
 
 using namespace roads;
+using namespace platform::literals;
 using platform::testing::wait_text;
 namespace keys = platform::keys;
 namespace fs = std::filesystem;
@@ -326,6 +328,209 @@ Job zusatz_job() {
     return j;
 }
 
+// ---- ZELB ---------------------------------------------------------------------------------------
+
+constexpr int kZelbVariant = 4;     // the build's variant: the index check
+constexpr int kLocationVariant = 8; // copies the location files of the last source too
+
+// A job of the copy program that goes back to its menu and out: `road` its keys, then its run
+// and its run on a full disk, where one of the messages `stops` (answered "I") ends it.
+void back_at_the_menu(Job& j, int variant, const std::function<void(TestMachine&)>& road,
+                      std::vector<Answers::Answer> stops = copy_stopped()) {
+    j.run = [variant, road](TestMachine& tm) {
+        road(tm);
+        leave_zelb(tm);
+        return zelb(tm, variant, "zobl.exe");
+    };
+    j.on_full_disk = [variant, road, stops](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, stops);
+        leave_zelb(tm);
+        const bool ended = zelb(tm, variant, "zobl.exe");
+        int shown = 0;
+        for (std::size_t i = 0; i < stops.size(); ++i) shown += a.shown(i);
+        return ended && shown >= 1;
+    };
+}
+
+// Two ranges of two sources into NEU.100, which does not exist (after a kill it does, and is
+// written anew), with the location files of the last source copied beside it.
+Job copy_job() {
+    Job j;
+    j.name = "ZELB copy of two ranges into a new target";
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 700);
+        tm.write_file("ARCHIV/ZWEI.100", other_records(tm, 400, "ZWEI    .100"));
+        tm.write_file("ARCHIV/ZWEI.RFP", "25\r\n0\r\n0\r\n4\r\n40\r\n");
+        tm.write_file("ARCHIV/ZWEI.MOD", std::string(300, 'M'));
+    };
+    std::vector<Answers::Answer> stops = copy_stopped();
+    stops.push_back({"Impossiblité copie correcte"_cp, platform::char_key('I'), true});
+    stops.push_back({"Impossibilité copie correcte"_cp, platform::char_key('I'), true});
+    back_at_the_menu(j, kLocationVariant, [](TestMachine& tm) {
+        copy_keys(tm, {{"DEMO", 101, 700}, {"ZWEI", 51, 350}}, "NEU", 0, tm.exists("ARCHIV/NEU.100") ? 'E' : 0);
+    }, stops);
+    j.counts = [](const std::string& h) { return has(h, "ARCHIV/NEU.") || has(h, "~APP") || has(h, "~ZLB"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               {"ARCHIV/ZWEI.100", Kind::Source},
+               {"ARCHIV/ZWEI.RFP", Kind::Source},
+               {"ARCHIV/ZWEI.MOD", Kind::Source},
+               {"ARCHIV/NEU.100", Kind::Records, kL},
+               {.path = "ARCHIV/NEU.RFP", .kind = Kind::Replaced, .own_step = true},
+               {.path = "ARCHIV/NEU.MOD", .kind = Kind::Replaced, .own_step = true}};
+    return j;
+}
+
+// The lines of the data records of a data file (its end record left out).
+std::string text_of(const std::string& data) {
+    std::string out;
+    for (std::size_t at = 0; at + 2 * kL <= data.size(); at += kL) out += data.substr(at + 20, kL - 20) + "\r\n";
+    return out;
+}
+
+// 700 records of `source` (set up by `add_source`) appended to DEMO.100 of 300, which is
+// indexed, through `road`, the keys up to the target's dialogue: the hand-off file, then the index
+// builder that extends the index and starts the copy program again. After a kill a data file that
+// is as it was gets the append again, and the index is rebuilt from record 1.
+Job indexed_target_job(std::string name, std::string source, const std::function<void(TestMachine&)>& add_source,
+                       const std::function<void(TestMachine&)>& road) {
+    Job j;
+    j.name = std::move(name);
+    j.settings = {{"DOS_MEM_POOL", "-24576"}, {"DOS_DISK_CACHE", "0"}};  // the index's blocks reach the disk one by one
+    j.set_up = [add_source](TestMachine& tm) {
+        archive(tm, 300);
+        qazp(tm);
+        add_source(tm);
+    };
+    const auto append = [road](TestMachine& tm) {
+        road(tm);
+        return zelb(tm, kZelbVariant, "QAZ.EXE");
+    };
+    j.run = [append](TestMachine& tm) { return append(tm) && qaz(tm); };
+    j.next = [append](TestMachine& tm) {
+        if (tm.read_file("ARCHIV/DEMO.100").size() == 301 * kL && !append(tm)) return false;
+        hand_off(tm, "DEMO    .100", 1);
+        return qaz(tm);
+    };
+    // The copy program stopped by its message ends at the builder's start, or back at its menu
+    // (waiting for a key that does not come); the builder stopped by its own error ends as it does.
+    j.on_full_disk = [road](TestMachine& tm) {
+        road(tm);
+        int shown = 0;
+        {
+            Answers a(tm, copy_stopped());
+            tm.write_file("QUARN.QZ1", "");
+            const platform::RunOutcome out = tm.run(zelb_program(kZelbVariant));
+            shown = a.shown(0) + a.shown(1);
+            if (out.end == RunEnd::ScriptExhausted)
+                return shown > 0 && has(tm.screen_utf8(), "Sauvegarde/copie/interclas./conversion");
+            if (out.end != RunEnd::Chain || out.chain_name != "QAZ.EXE") return false;
+        }
+        Answers b(tm, {{kBuilderError}, {"Diskette/Platte voll", platform::char_key('a')}});
+        const platform::RunOutcome out = tm.run(indexbuilder::program(indexbuilder::kQAZ));
+        return shown + b.shown(0) + b.shown(1) > 0 && (out.end == RunEnd::Chain || out.end == RunEnd::ToDos);
+    };
+    j.counts = [](const std::string& h) {
+        return has(h, "ARCHIV/DEMO.100") || has(h, "~APP") || has(h, "QAZX.QZ1") || has(h, "~ZLB") || has(h, "DEMO.I01/") ||
+               has(h, "START.QZ1") || has(h, "~QAZ");
+    };
+    j.rules = {{std::move(source), Kind::Source},
+               {"ARCHIV/DEMO.100", Kind::Records, kL},
+               {.path = "QAZX.QZ1", .kind = Kind::Replaced, .own_step = true, .next_writes = true},
+               {.path = "START.QZ1", .kind = Kind::Replaced, .own_step = true},
+               {"ARCHIV/DEMO.I01/DEMO.I01", Kind::Index}};
+    return j;
+}
+
+Job indexed_append_job() {
+    return indexed_target_job(
+        "ZELB append to an indexed target", "ARCHIV/ZWEI.100",
+        [](TestMachine& tm) { tm.write_file("ARCHIV/ZWEI.100", other_records(tm, 700, "ZWEI    .100")); },
+        [](TestMachine& tm) { copy_keys(tm, {{"ZWEI", 1, 700}}, "DEMO", 0, 'A'); });
+}
+
+// The text of 700 records, IN.CR1, read into the data file.
+void import_source(TestMachine& tm) { tm.write_file("ARCHIV/IN.CR1", text_of(other_records(tm, 700, "IN      .100"))); }
+
+Job indexed_import_job() {
+    return indexed_target_job("ZELB text import into an indexed target", "ARCHIV/IN.CR1", import_source,
+                              [](TestMachine& tm) { import_keys(tm, "IN", "", 'A'); });
+}
+
+// The data file as a text, AUS.CR1, new or appended to (an old text of 30 lines that ends in the
+// byte 26).
+Job text_export_job(std::string title, bool append) {
+    Job j;
+    j.name = std::move(title);
+    j.set_up = [append](TestMachine& tm) {
+        archive(tm, 1500);
+        if (append) tm.write_file("ARCHIV/AUS.CR1", text_of(other_records(tm, 30, "AUS     .100")) + "\x1A");
+    };
+    back_at_the_menu(j, kZelbVariant, [append](TestMachine& tm) {
+        export_keys(tm, "DEMO", "AUS", 0, append ? 'A' : tm.exists("ARCHIV/AUS.CR1") ? 'E' : 0);
+    });
+    j.counts = [](const std::string& h) { return has(h, "ARCHIV/AUS.CR1") || has(h, "~ZLB") || has(h, "~APP"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               append ? Rule{.path = "ARCHIV/AUS.CR1", .kind = Kind::Lines, .reclen = kL - 18}
+                      : Rule{.path = "ARCHIV/AUS.CR1", .kind = Kind::Replaced, .kept_lines = kL - 18}};
+    return j;
+}
+
+// IN.CR1 into NEU.100, new (written anew after a kill) or appended to (30 records).
+Job text_import_job(std::string title, bool append) {
+    Job j;
+    j.name = std::move(title);
+    j.set_up = [append](TestMachine& tm) {
+        archive(tm, 10);
+        import_source(tm);
+        if (append) tm.write_file("ARCHIV/NEU.100", other_records(tm, 30, "NEU     .100"));
+    };
+    back_at_the_menu(j, kZelbVariant, [append](TestMachine& tm) {
+        import_keys(tm, "IN", "NEU", append ? 'A' : tm.exists("ARCHIV/NEU.100") ? 'E' : 0);
+    });
+    j.counts = [](const std::string& h) { return has(h, "ARCHIV/NEU.100") || has(h, "~APP"); };
+    j.rules = {{"ARCHIV/IN.CR1", Kind::Source}, {"ARCHIV/NEU.100", Kind::Records, kL}};
+    return j;
+}
+
+// 603 records onto drive A, whose disk holds 40000 bytes: the first disk's file ends with the
+// end record that sends on to the next disk, and the copy goes on into a new file there.
+Job next_disk_job() {
+    Job j;
+    j.name = "ZELB copy going on on the next disk";
+    j.extra_drives = {'A'};
+    j.media = {{'A', {-1}}};
+    j.settings = {{"DOS_DRIVE_FREE", "A=40000"}};
+    j.full_drive = 'A';
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 600);
+        tm.write_file("ARCHIV/ZWEI.100", other_records(tm, 3, "ZWEI    .100"));
+    };
+    const auto road = [](TestMachine& tm) {
+        copy_keys(tm, {{"ZWEI", 1, 3}, {"DEMO", 1, 600}}, "NEU", 'A', tm.exists("NEU.100", 'A') ? 'E' : 0);
+    };
+    // The disk change answered "C" (a next run after a kill may find room enough on the first
+    // disk, once the killed run's file there is deleted).
+    j.run = [road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, {{"<C>hanger disque"_cp, platform::char_key('C')}});
+        leave_zelb(tm);
+        return zelb(tm, kZelbVariant, "zobl.exe") && a.shown(0) <= 1;
+    };
+    j.on_full_disk = [road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, copy_stopped(true));
+        leave_zelb(tm);
+        return zelb(tm, kZelbVariant, "zobl.exe") && a.shown(1) + a.shown(2) >= 1;
+    };
+    j.counts = [](const std::string& h) { return has(h, "NEU.100") || has(h, "~APP"); };
+    j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
+               {"ARCHIV/ZWEI.100", Kind::Source},
+               {.path = "A:NEU.100", .kind = Kind::Records, .reclen = kL, .part_on_disks = true},
+               {.path = "A.1:NEU.100", .kind = Kind::Records, .reclen = kL, .part_on_disks = true}};
+    return j;
+}
+
 std::vector<Job> table() {
     return {
         export_job("retrieval export into a new file", "NEW.100", std::nullopt),
@@ -341,6 +546,14 @@ std::vector<Job> table() {
         sort_job(),
         merge_job(),
         zusatz_job(),
+        copy_job(),
+        indexed_append_job(),
+        next_disk_job(),
+        text_export_job("ZELB text export into a new text", false),
+        text_export_job("ZELB text export appended to a text", true),
+        text_import_job("ZELB text import into a new data file", false),
+        text_import_job("ZELB text import appended to a data file", true),
+        indexed_import_job(),
     };
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "copyconv/zelb.h"
 #include "formats/mskline.h"
 #include "formats/qazx.h"
 #include "formats/sortinf.h"
@@ -39,7 +40,8 @@ Answers::~Answers() { tm_.machine().keyboard().set_source(&tm_.script()); }
 
 void Answers::pump(platform::Keyboard& kb, bool block) {
     const int now = showing();
-    if (now >= 0 && now != answered_ && kb.push(answers_[static_cast<std::size_t>(now)].key)) {
+    if (now >= 0 && (now != answered_ || answers_[static_cast<std::size_t>(now)].again) &&
+        kb.push(answers_[static_cast<std::size_t>(now)].key)) {
         answered_ = now;
         ++counts_[static_cast<std::size_t>(now)];
         return;
@@ -187,6 +189,80 @@ void request(TestMachine& tm) {
 }
 
 std::vector<Answers::Answer> sort_stopped() { return {{"Place disque insuffisante"}, {"Erreur disque"}}; }
+
+// ---- ZELB -------------------------------------------------------------------------------------
+
+platform::ProgramMain zelb_program(int variant) {
+    return [variant](const std::vector<std::string>& a) { copyconv::run(a, variant); };
+}
+
+bool zelb(TestMachine& tm, int variant, std::string_view next) {
+    tm.write_file("QUARN.QZ1", "");
+    return ran(tm, zelb_program(variant), next);
+}
+
+namespace {
+
+// A name typed into a field of eight characters: Enter after a shorter one.
+void name_field(TestMachine& tm, char drive, std::string_view name) {
+    tm.keys(drive ? platform::char_key(static_cast<std::uint8_t>(drive)) : keys::Enter, name);
+    if (name.size() < 8) tm.keys(keys::Enter);
+}
+
+constexpr std::string_view kZelbMenu = "Sauvegarde/copie/interclas./conversion";
+
+void menu_item(TestMachine& tm, int item) {
+    tm.keys(wait_text(2, 22, kZelbMenu));
+    for (int i = 1; i < item; ++i) tm.keys(keys::Down);
+    tm.keys(keys::Enter);
+}
+
+void if_there(TestMachine& tm, char existing) {
+    if (existing) tm.keys(wait_text(0, 0, "déjà existant"), platform::char_key(static_cast<std::uint8_t>(existing)));
+}
+
+}  // namespace
+
+void copy_keys(TestMachine& tm, const std::vector<CopyRow>& rows, std::string_view target, char drive, char existing) {
+    menu_item(tm, 1);
+    for (const CopyRow& r : rows) {
+        name_field(tm, r.drive, r.name);
+        tm.keys(std::to_string(r.from), keys::Enter, std::to_string(r.to), keys::Enter);
+    }
+    if (rows.size() < 5) tm.keys(keys::F1);
+    name_field(tm, drive, target);
+    if_there(tm, existing);
+}
+
+void export_keys(TestMachine& tm, std::string_view source, std::string_view target, char drive, char existing) {
+    menu_item(tm, 2);
+    name_field(tm, 0, source);
+    name_field(tm, drive, target);
+    tm.keys("CR1", keys::Enter);  // the extension, typed on at its place
+    if_there(tm, existing);
+}
+
+void import_keys(TestMachine& tm, std::string_view source, std::string_view target, char existing) {
+    menu_item(tm, 3);
+    name_field(tm, 0, source);
+    tm.keys(keys::Enter);  // the extension shown, kept
+    tm.keys(keys::Enter, target, keys::Enter);
+    if_there(tm, existing);
+}
+
+void leave_zelb(TestMachine& tm) { tm.keys(wait_text(2, 22, kZelbMenu), keys::Esc); }
+
+std::vector<Answers::Answer> copy_stopped(bool change) {
+    std::vector<Answers::Answer> a = {{"changement disque"_cp, platform::char_key('I'), true},
+                                      {"DOS signale défaut"_cp, platform::char_key('I'), true}};
+    if (change) a.push_back({"<C>hanger disque"_cp, platform::char_key('C'), true});
+    return a;
+}
+
+bool qaz(TestMachine& tm) {
+    tm.write_file("QUARN.QZ1", "");
+    return ran(tm, indexbuilder::program(indexbuilder::kQAZ), "ZELB.exe");
+}
 
 // ---- ZUSATZ -------------------------------------------------------------------------------------
 

@@ -32,6 +32,10 @@ public:
     struct Answer {
         std::string text;  // CP437
         platform::Key key = platform::keys::Enter;
+        // A box that may show again as soon as it is answered (the same failure met once more
+        // on the way out): answered at every look at the keys while it shows. Only for a
+        // program that takes no second key while the answered box is still on the screen.
+        bool again = false;
     };
     Answers(TestMachine& tm, std::vector<Answer> answers);
     ~Answers() override;
@@ -107,6 +111,35 @@ extern const std::map<std::string, std::string> kTenRecordSegments;
 void request(TestMachine& tm);
 // Refused for want of room before anything is written, or stopped by a failed write.
 std::vector<Answers::Answer> sort_stopped();
+
+// ---- ZELB ----
+platform::ProgramMain zelb_program(int variant);
+// A run of the copy program in `variant` (the launch token made first) that ends with the chain
+// start of `next`, every key taken.
+bool zelb(TestMachine& tm, int variant, std::string_view next);
+// A source row of the copy: a file of the working directory (or of `drive`) and a range.
+struct CopyRow {
+    std::string name;
+    int from = 1, to = 1;
+    char drive = 0;
+};
+// Menu item 1: the rows, F1, the target's name (in the working directory, or on `drive`) and,
+// for one that exists, `existing` ('A' to append, 'E' to write it anew).
+void copy_keys(TestMachine& tm, const std::vector<CopyRow>& rows, std::string_view target, char drive = 0,
+               char existing = 0);
+// Menu item 2: the data file `source` of the working directory into the text `target`.CR1 (on
+// `drive`), and for one that exists `existing` ('A' to append, 'E' to write it anew).
+void export_keys(TestMachine& tm, std::string_view source, std::string_view target, char drive = 0, char existing = 0);
+// Menu item 3: the text `source`.CR1 of the working directory into the data file `target` (empty:
+// the current one, which the dialogue shows), and for one that exists `existing`.
+void import_keys(TestMachine& tm, std::string_view source, std::string_view target, char existing = 0);
+// Back at the main menu, and out to the launcher.
+void leave_zelb(TestMachine& tm);
+// The messages that end a copy or a conversion on a full disk, each answered "I": the box without
+// a disk change and the DOS error boxes; with `change`, the disk change answered "C" too.
+std::vector<Answers::Answer> copy_stopped(bool change = false);
+// The index builder's build that goes back to the copy program, from the hand-off file as it is.
+bool qaz(TestMachine& tm);
 
 // ---- ZUSATZ ----
 // The four entries of the list kept, "Jeu" added, the answer "O".

@@ -26,6 +26,25 @@ bool search_and_leave(TestMachine& m, int hits) {
     return retrieval(m, 4);
 }
 
+// OLD.100 of 30 records, which another program searches: it stands in the middle of its reading
+// (its mask elsewhere, so that its result file is its own). Nothing when it did not get there.
+std::unique_ptr<OtherRun> reading_old(TestMachine& tm) {
+    tm.write_file("ARCHIV/OLD.100", other_records(tm, 30, "OLD     .100"));
+    const std::string project = tm.read_file("PNAME.QZ1");
+    tm.write_file("OTHER/DEMO.MSK", tm.read_file("ARCHIV/DEMO.MSK"));
+    tm.write_file("PNAME.QZ1", formats::write_project_file("C:\\OTHER\\DEMO    .MSK", "C:\\ARCHIV\\OLD     .100"));
+    auto reader = std::make_unique<OtherRun>(tm, [](TestMachine& m) { return search_and_leave(m, 30); },
+                                             before_op(FsOp::Read, "ARCHIV/OLD.100", 3));
+    if (!reader->stopped()) return nullptr;
+    tm.write_file("PNAME.QZ1", project);
+    return reader;
+}
+
+bool same_file(const Tree& a, const Tree& b, const std::string& path) {
+    const std::string *x = a.file(path), *y = b.file(path);
+    return (!x && !y) || (x && y && *x == *y);
+}
+
 TEST(TwoProcesses, ASecondSearchWaitsForTheFirstToLeaveItsHitList) {
     TestMachine tm;
     archive(tm, 24);
@@ -52,16 +71,9 @@ TEST(TwoProcesses, AnExportIntoAFileAnotherProgramReadsWaitsUntilItIsRead) {
         SCOPED_TRACE(choice == keys::Up ? "written anew" : "appended");
         TestMachine tm({{}, {{"DOS_MEM_FREE", "30300"}}});  // buffers of a few records
         archive(tm, 24);
-        const std::string old = other_records(tm, 30, "OLD     .100");
-        tm.write_file("ARCHIV/OLD.100", old);
-        const std::string project = tm.read_file("PNAME.QZ1");
-        // The other program searches OLD.100 and stands in the middle of its reading (its mask
-        // elsewhere, so that its result file is its own).
-        tm.write_file("OTHER/DEMO.MSK", tm.read_file("ARCHIV/DEMO.MSK"));
-        tm.write_file("PNAME.QZ1", formats::write_project_file("C:\\OTHER\\DEMO    .MSK", "C:\\ARCHIV\\OLD     .100"));
-        OtherRun reader(tm, [](TestMachine& m) { return search_and_leave(m, 30); }, before_op(FsOp::Read, "ARCHIV/OLD.100", 3));
-        ASSERT_TRUE(reader.stopped());
-        tm.write_file("PNAME.QZ1", project);
+        const std::unique_ptr<OtherRun> reader = reading_old(tm);
+        ASSERT_TRUE(reader);
+        const std::string old = tm.read_file("ARCHIV/OLD.100");
         const auto export_all = [&] {
             to_list(tm);
             annex(tm, '1');
@@ -76,9 +88,44 @@ TEST(TwoProcesses, AnExportIntoAFileAnotherProgramReadsWaitsUntilItIsRead) {
         EXPECT_TRUE(export_all()) << "abandoned";
         EXPECT_TRUE(tm.read_file("ARCHIV/OLD.100") == old);
         // The reader reads every old record, once; then the export goes through.
-        EXPECT_TRUE(reader.finish());
+        EXPECT_TRUE(reader->finish());
         EXPECT_FALSE(export_all()) << "abandoned";
         EXPECT_EQ(tm.read_file("ARCHIV/OLD.100").size(), ((choice == keys::Up ? 0 : 30) + 24 + 1) * kL);
+        EXPECT_EQ(leftovers(tree_of(tm)), std::vector<std::string>{});
+    }
+}
+
+// A search of OLD.100 in the middle of its reading, and a copy into OLD.100, appended to or
+// written anew: the DOS error box, given up, leaves every file as it was; once the search is
+// done the copy goes through.
+TEST(TwoProcesses, ACopyIntoAFileAnotherProgramReadsShowsTheDosErrorBoxAndWritesNothing) {
+    for (const char answer : {'A', 'E'}) {
+        SCOPED_TRACE(answer);
+        TestMachine tm({{}, {{"DOS_MEM_FREE", "30300"}}});  // the search reads a few records at a time
+        archive(tm, 24);
+        const std::unique_ptr<OtherRun> reader = reading_old(tm);
+        ASSERT_TRUE(reader);
+        const Tree before = tree_of(tm);
+
+        const auto copy = [&](std::vector<Answers::Answer> answers) {
+            copy_keys(tm, {{"DEMO", 1, 24}}, "OLD", 0, answer);
+            Answers a(tm, std::move(answers));
+            leave_zelb(tm);
+            EXPECT_TRUE(zelb(tm, 4, "zobl.exe")) << tm.runs.back().message << tm.screen_utf8();
+            return a.shown(0);
+        };
+        EXPECT_GE(copy({copy_stopped()[1]}), 1);
+        const Tree after = tree_of(tm);
+        for (const char* f : {"ARCHIV/OLD.100", "ARCHIV/DEMO.100", "QAZX.QZ1"}) {
+            SCOPED_TRACE(f);
+            EXPECT_TRUE(same_file(after, before, f));
+        }
+        EXPECT_EQ(leftovers(after), std::vector<std::string>{});
+
+        // The reader reads every old record, once; then the copy goes through.
+        EXPECT_TRUE(reader->finish());
+        EXPECT_EQ(copy({copy_stopped()[1]}), 0);
+        EXPECT_EQ(tm.read_file("ARCHIV/OLD.100").size(), ((answer == 'A' ? 30 : 0) + 24 + 1) * kL);
         EXPECT_EQ(leftovers(tree_of(tm)), std::vector<std::string>{});
     }
 }
