@@ -16,12 +16,13 @@ constexpr int kMostKeys = 500;
 // A user who presses Escape whenever the program looks for a key and none is waiting.
 class EscapeKeys final : public platform::KeySource {
 public:
-    void pump(platform::Keyboard& kb, bool /*block*/) override {
-        if (kb.size() > 0) return;
+    void pump(platform::Keyboard& kb, bool block) override {
+        if (kb.size() > 0 || (only_waits && !block)) return;
         if (++keys > kMostKeys) throw platform::KeyScriptExhausted{"the program keeps asking for keys"};
         kb.push(platform::keys::Esc);
     }
     int keys = 0;
+    bool only_waits = false;
 };
 
 EscapeKeys& escape_keys() {
@@ -44,6 +45,11 @@ platform::testing::TestMachine& machine() {
     static const bool keys_set = (tm.machine().keyboard().set_source(&escape_keys()), true);
     (void)keys_set;
     return tm;
+}
+
+void escape_only_when_waited_for() {
+    (void)machine();
+    escape_keys().only_waits = true;
 }
 
 void put(std::string_view rel, std::string_view bytes) { machine().write_file(rel, bytes); }

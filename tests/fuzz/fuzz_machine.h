@@ -21,6 +21,11 @@ inline std::string_view bytes_of(const std::uint8_t* data, std::size_t size) {
 // for every input: its files are written afresh by each target.
 platform::testing::TestMachine& machine();
 
+// From now on in this process the user presses Escape only when the program waits for a key; a
+// program that merely looks whether one is waiting finds none (so a job that Escape would stop
+// runs to its end).
+void escape_only_when_waited_for();
+
 // Writes a file of drive C (a host path relative to the drive's folder).
 void put(std::string_view rel, std::string_view bytes);
 
