@@ -118,7 +118,7 @@ void TGTEXIST(std::string_view path, std::string& result) {
 }
 
 // Kept apart from the retrieval program's NAMEINGABE: another box (POSBOX, single frame, no hint
-// line), another existence test (FIEXIST with the DOS error box) and another message colour.
+// line), another existence test (FIEXIST1 with the DOS error box) and another message colour.
 void TGTNAME(std::string_view drive, std::string_view directory, std::string& name, std::string_view templ,
              std::string& result, std::string_view position) {
     const int r = static_cast<int>(dialog::number_of(position.substr(0, 2)));
@@ -139,20 +139,9 @@ void TGTNAME(std::string_view drive, std::string_view directory, std::string& na
             return;
         }
         if (!name_sound(name)) continue;
-        const std::string path = std::string(drive) + ":" + std::string(directory) + name;
-        std::int16_t code = 0, err = 0;
-        for (;;) {
-            FIEXIST(path, code, err);
-            if (code != 3 && code != 4) break;
-            std::string answer;
-            DOSERRM("", err, answer);
-            if (answer != "1") {
-                result = "ABBRUCH";
-                close();
-                return;
-            }
-        }
-        if (code == 1) {
+        std::string found;
+        FIEXIST1(std::string(drive) + ":" + std::string(directory) + name, found);
+        if (found == "VORHANDEN") {
             std::string shown;
             CENTSTR("Fichier existe déjà"_cp, 30, shown);
             dialog::put_text(r + 7, c, shown, kExists);
@@ -160,7 +149,7 @@ void TGTNAME(std::string_view drive, std::string_view directory, std::string& na
             DELAY(1);
             result = "ALT";
         } else {
-            result = "NEU";
+            result = found == "ABBRUCH" ? "ABBRUCH" : "NEU";
         }
         close();
         return;

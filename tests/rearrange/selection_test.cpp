@@ -136,3 +136,29 @@ TEST_F(Selection, AnExistingNameIsShownAsSuchBeforeTheChoices) {
     EXPECT_TRUE(told);
     EXPECT_EQ(tm.speaker().tones.back().first, 500);
 }
+
+TEST_F(Selection, ADriveErrorAtTheTargetNameOffersTheRetryBox) {
+    install(3);
+    existing_target(data_file(1, 1, 60, "NEU     .060"));
+    struct Case {
+        const char* name;
+        platform::Key answer;
+        const char* result;
+    };
+    for (const Case& c : {Case{"neu", platform::char_key('1'), "ALT"}, Case{"neu2", platform::char_key('1'), "NEU"},
+                          Case{"neu", platform::char_key('2'), "ABBRUCH"}, Case{"neu", keys::Esc, "ABBRUCH"}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.result);
+        Fail once(platform::FsOp::Find, platform::DosErr::DriveNotReady, 1);
+        fault(once);
+        tm.keys(wait_text(7, 51, "Fichier but"), c.name, keys::Enter,
+                wait_text(16, 9, "      Laufwerk nicht bereit      "), c.answer);
+        std::string name = "        .060", named;
+        rearrange::TGTNAME("C", "\\ARCHIV\\", name, platform::cp437::from_utf8("■■■■■■■■.060"), named, "0742");
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(named, c.result);
+        EXPECT_EQ(once.hits, 1);
+        EXPECT_TRUE(tm.script().done()) << screen();
+    }
+    // Only looked at: the existing target is as it was.
+    EXPECT_EQ(tm.read_file("ARCHIV/NEU.060"), data_file(1, 1, 60, "NEU     .060"));
+}
