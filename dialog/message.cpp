@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialog/screen.h"
+#include "platform/machine.h"
 
 namespace dialog {
 
@@ -56,6 +57,19 @@ void show_message(int row, int column, std::vector<std::string> lines, std::stri
         }
         put_text(at, column + 1, shown, look.text);
         ++at;
+    }
+}
+
+void message_tone(int kind) {
+    platform::Machine& m = platform::machine();
+    switch (kind) {
+    case 1: m.sound(200, 0.99); break;
+    case 2: m.sound(1000, 1.99); break;
+    case 3:
+        m.sound(1000, 1.99);
+        m.sound(1500, 1.99);
+        break;
+    default: break;
     }
 }
 

@@ -2,7 +2,8 @@
 // line, with an answer prompt below a rule where a program's message text has one. The
 // retrieval program's HINWEISBOX and the rearrangement program's twin are parameter sets of it
 // (rows a title and a footer take, the rows above the first line, the prompt rule, the window
-// routine); each wraps it with its own tone and wait.
+// routine); each wraps it with its own tone and wait. The tone table of the rearrangement
+// program's and the index builder's boxes is here too.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +36,9 @@ std::vector<std::string> message_lines(std::string_view text);
 // (text lines beyond the last row are dropped, prompt lines kept; long lines are cut).
 void show_message(int row, int column, std::vector<std::string> lines, std::string title, std::string footer,
                   const MessageLook& look);
+
+// The message tone by kind: 1 200 Hz for 0.99 clock ticks; 2 1000 Hz for 1.99; 3 1000 Hz then
+// 1500 Hz for 1.99 each; any other kind none.
+void message_tone(int kind);
 
 }  // namespace dialog

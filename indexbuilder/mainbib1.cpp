@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dialog/message.h"
 #include "formats/text.h"
 #include "indexbuilder/mainbib2.h"
 #include "lowlevel/fenster.h"
@@ -131,15 +132,7 @@ void FARBINIT(std::string_view command_line) {
 void MELDBOX(int kind, int row, int column, std::string_view keys, std::string_view title, std::string_view keepopen,
              std::string_view text, std::string& answer) {
     platform::Machine& m = platform::machine();
-    switch (kind) {
-        case 1: m.sound(200, 0.99); break;
-        case 2: m.sound(1000, 1.99); break;
-        case 3:
-            m.sound(1000, 1.99);
-            m.sound(1500, 1.99);
-            break;
-        default: break;
-    }
+    dialog::message_tone(kind);
     // Lines and size.
     const int count = lowlevel::STRCOUNT(text, "#");
     std::vector<std::string_view> lines;

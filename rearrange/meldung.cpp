@@ -6,7 +6,6 @@
 #include "dialog/retry.h"
 #include "dialog/screen.h"
 #include "lowlevel/strings.h"
-#include "platform/machine.h"
 #include "rearrange/fenster.h"
 #include "rearrange/frame.h"
 #include "rearrange/intcall.h"
@@ -47,18 +46,7 @@ bool retry(int code) {
 
 }  // namespace
 
-void MELDTON(std::int16_t kind) {
-    platform::Machine& m = platform::machine();
-    switch (kind) {
-    case 1: m.sound(200, 0.99); break;
-    case 2: m.sound(1000, 1.99); break;
-    case 3:
-        m.sound(1000, 1.99);
-        m.sound(1500, 1.99);
-        break;
-    default: break;
-    }
-}
+void MELDTON(std::int16_t kind) { dialog::message_tone(kind); }
 
 void MELDUNG(std::int16_t tone, std::int16_t row, std::int16_t column, float seconds, std::int16_t waitkey,
              std::int16_t lines, std::string_view title, std::string_view footer, std::string_view text) {
