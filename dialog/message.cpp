@@ -11,11 +11,6 @@ namespace {
 
 bool is_prompt(const std::string& line) { return line.find('<') != std::string::npos; }
 
-std::string two_digits(int n) {
-    n = std::clamp(n, 0, 99);
-    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
-}
-
 }  // namespace
 
 std::vector<std::string> message_lines(std::string_view text) {

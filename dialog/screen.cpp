@@ -93,6 +93,15 @@ long number_of(std::string_view text) {
 
 std::string number_text(long n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
+int pair_at(std::string_view text, std::size_t at) {
+    return at < text.size() ? static_cast<int>(number_of(text.substr(at, 2))) : 0;
+}
+
+std::string two_digits(int n) {
+    n = std::clamp(n, 0, 99);
+    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
 std::string window_rule(int width) {
     std::string r("\xC7");                                            // ╟
     r.append(static_cast<std::size_t>(std::max(width, 0)), '\xC4');   // ─

@@ -50,6 +50,12 @@ long number_of(std::string_view text);
 // BASIC STR$: a leading blank for a number not below 0, "-" otherwise.
 std::string number_text(long n);
 
+// The number of the two characters of `text` from `at` (0 when they stand beyond its end or are
+// no number): the pairs of a window layout or a frame description.
+int pair_at(std::string_view text, std::size_t at);
+// n kept to 0..99, as two digits with a leading zero: a pair of a window layout.
+std::string two_digits(int n);
+
 // "╟", `width` times "─", "╢": the rule under a window's title and above its footer and prompt.
 std::string window_rule(int width);
 

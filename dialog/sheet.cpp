@@ -7,14 +7,6 @@
 
 namespace dialog {
 
-namespace {
-
-int pair_at(std::string_view layout, std::size_t at) {
-    return at < layout.size() ? static_cast<int>(number_of(layout.substr(at, 2))) : 0;
-}
-
-}  // namespace
-
 void open_sheet(std::string_view layout, std::string_view title, std::string_view footer, const SheetLook& look) {
     const int r = pair_at(layout, 0), c = pair_at(layout, 2);
     int w = pair_at(layout, 4), h = pair_at(layout, 6);

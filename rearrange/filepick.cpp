@@ -26,15 +26,6 @@ constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanF5 = 63;
 
 std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
-int pair_at(std::string_view layout, std::size_t at) {
-    return at < layout.size() ? static_cast<int>(dialog::number_of(layout.substr(at, 2))) : 0;
-}
-
-std::string two_digits(int n) {
-    std::string s = "00" + std::to_string(std::clamp(n, 0, 99));
-    return s.substr(s.size() - 2);
-}
-
 int width_of_kind(std::int16_t kind) {
     switch (kind) {
     case 0: return 15;
@@ -108,9 +99,9 @@ struct PickList {
 
 void POSBOX(std::string_view layout, std::string_view title, std::string_view footer, std::int16_t attr1,
             std::int16_t attr2, std::int16_t attr3) {
-    const int r = pair_at(layout, 0), c = pair_at(layout, 2);
-    int w = pair_at(layout, 4);
-    const int h = pair_at(layout, 6);
+    const int r = dialog::pair_at(layout, 0), c = dialog::pair_at(layout, 2);
+    int w = dialog::pair_at(layout, 4);
+    const int h = dialog::pair_at(layout, 6);
     w = std::max({w, static_cast<int>(title.size()), static_cast<int>(footer.size())});
     FENSTER(0, 1, 2, i16(r - 1), i16(c - 1), i16(r + h), i16(c + w), attr2, attr1, 218, 32);
     const std::string rule =
@@ -154,11 +145,11 @@ void FILEPICK(std::string_view drive, std::string_view directory, std::string_vi
     list.width = std::max(width_of_kind(kind), static_cast<int>(searched.size()));
     list.visible = list.count <= 1 ? 1 : std::min(list.count, 10);
     const int height = list.count <= 1 ? 5 : list.count <= 10 ? list.count + 4 : 14;
-    list.row = pair_at(position, 0);
-    list.column = pair_at(position, 2);
+    list.row = dialog::pair_at(position, 0);
+    list.column = dialog::pair_at(position, 2);
     const std::string title = std::string(drive) + ":" + std::string(directory) + std::string(mask.substr(0, 2)) +
                               (filter.empty() ? std::string("MSK") : std::string(filter));
-    POSBOX(std::string(position) + two_digits(list.width) + two_digits(height), title,
+    POSBOX(std::string(position) + dialog::two_digits(list.width) + dialog::two_digits(height), title,
            "            Esc= Fin             ", kEntry, kEntry, kTitle);
 
     const auto close = [&] { FENSTER(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); };

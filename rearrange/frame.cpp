@@ -28,9 +28,6 @@ constexpr auto kJointsDouble = "╦║╩"_cp, kJointsSingleBar = "╤│╧"_cp
                kJointsDoubleBar = "╥║╨"_cp;
 
 char byte_of(std::string_view s) { return s.empty() ? '\0' : s[0]; }
-int two_digits(std::string_view s, std::size_t at) {
-    return at < s.size() ? static_cast<int>(dialog::number_of(s.substr(at, 2))) : 0;
-}
 std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
 void print(int column, int row, const Colour& c, std::string_view text) {
@@ -86,8 +83,8 @@ std::string_view main_frame() { return kMainFrame; }
 
 void RAHMSPEC(std::string_view description) {
     const State& s = state();
-    const int top = two_digits(description, 2), left = two_digits(description, 5);
-    const int bottom = two_digits(description, 8), right = two_digits(description, 11);
+    const int top = dialog::pair_at(description, 2), left = dialog::pair_at(description, 5);
+    const int bottom = dialog::pair_at(description, 8), right = dialog::pair_at(description, 11);
     const char fill = description.size() > 14 ? description[14] : ' ';
     lowlevel::BOXDRAW(i16(top), i16(left), i16(bottom), i16(right), static_cast<std::uint8_t>(byte_of(description)),
                       s.COLTAB[0].attr, static_cast<std::uint8_t>(fill), s.COLTAB[1].attr);
@@ -96,7 +93,7 @@ void RAHMSPEC(std::string_view description) {
     const std::array<std::string_view, 4> rules{kRuleSingle, kRuleDoubleBar, kRuleDoubleSide, kRuleDouble};
     for (std::size_t at = 16; at < description.size(); at += 4) {
         const char c = description[at];
-        const int row = two_digits(description, at + 1);
+        const int row = dialog::pair_at(description, at + 1);
         const auto known = std::find_if(rules.begin(), rules.end(), [c](std::string_view r) { return r[0] == c; });
         if (known != rules.end()) print(left - 1, row, s.COLTAB[0], rule(*known, width));
         else print(left, row, s.COLTAB[0], std::string(static_cast<std::size_t>(std::max(width, 0)), c));

@@ -1,5 +1,6 @@
 #include "rearrange/readdir.h"
 
+#include "dialog/screen.h"
 #include "rearrange/intcall.h"
 
 namespace rearrange {
@@ -13,8 +14,6 @@ std::string right(long n, std::size_t width) {
     std::string s = std::to_string(n);
     return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
 }
-
-std::string two_digits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 std::uint32_t le(const std::string& area, std::size_t at, int bytes) {
     std::uint32_t v = 0;
@@ -47,7 +46,7 @@ std::string directory_line(std::string_view name, std::uint32_t size, std::uint1
     line += ' ';
     if (detail >= 1) line += right(static_cast<long>(size), 9) + ' ';
     if (detail >= 2)
-        line += right(date & 0x1F, 2) + "." + right((date >> 5) & 0x0F, 2) + "." + two_digits((80 + (date >> 9)) % 100) + ' ';
+        line += right(date & 0x1F, 2) + "." + right((date >> 5) & 0x0F, 2) + "." + dialog::two_digits((80 + (date >> 9)) % 100) + ' ';
     if (detail >= 3)
         line += right(time >> 11, 2) + ":" + right((time >> 5) & 0x3F, 2) + ":" + right((time & 0x1F) * 2, 2) + ' ';
     if (detail >= 4) {
