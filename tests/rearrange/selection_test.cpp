@@ -95,7 +95,9 @@ TEST_F(Selection, OnlyACompletedSelectionTakesThePlaceOfTheEarlierOne) {
         EXPECT_EQ(f, c.committed ? made : earlier);
         EXPECT_EQ(mode, c.mode);
         // An existing target is only ever looked at here.
-        if (tm.exists("ARCHIV/NEU.060") && c.committed) EXPECT_EQ(tm.read_file("ARCHIV/NEU.060"), old);
+        if (tm.exists("ARCHIV/NEU.060") && c.committed) {
+            EXPECT_EQ(tm.read_file("ARCHIV/NEU.060"), old);
+        }
     }
 }
 
