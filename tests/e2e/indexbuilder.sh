@@ -5,12 +5,9 @@
 # and folded as the descriptor says, in order, in each index.
 #   indexbuilder.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 records=3000
 
 "$bin/mkarchiv" demo "$c" --records "$records" --seed 11 >/dev/null
@@ -22,8 +19,7 @@ records=3000
 printf 'C:\\ARCHIV\\DEMO    .MSK\r\nC:\\ARCHIV\\DEMO    .100\r\n 1\r\n' > "$c/QAZX.QZ1"
 : > "$c/QUARN.QZ1"
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/qazp'; echo \"exit code \$?\"; sleep 600"
+e2e_run qazp
 
 # The builder hands over to the launcher, which takes its return token.
 e2e_wait "═ Zobl ═" 60

@@ -8,12 +8,9 @@
 # is extended alike.
 #   rearrange.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 records=300
 
 "$bin/mkarchiv" demo "$c" --records "$records" --seed 5 >/dev/null
@@ -21,8 +18,7 @@ records=300
 # The index of NEU.100: its first 20 data bytes (record positions 21 to 40).
 "$bin/mkindex" --field 20,21 "$c/ARCHIV/NEU.100" 1 I >/dev/null
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"zobl exit \$?\"; sleep 600"
+e2e_run zobl
 
 # The launcher is back, the builder having run: no token is left.
 back_in_launcher() {
@@ -78,7 +74,7 @@ e2e_keys Enter
 back_in_launcher
 grep -q $'^ '"$((records + 1))"$' \r$' "$c/QAZX.QZ1" || e2e_fail "the hand-off file does not name the first new record: $(cat -A "$c/QAZX.QZ1")"
 e2e_keys 0
-e2e_wait "zobl exit 0"
+e2e_wait "exit code 0"
 
 # The target: each source record twice, its header kept, NAME at 1 and ORT at 21, then the end
 # record.
