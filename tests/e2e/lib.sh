@@ -1,6 +1,8 @@
 # Helpers of the end-to-end tests: a private tmux server with one window, screen reads, waits.
 # The caller sets up E2E_DIR (a temporary folder) before calling e2e_start; e2e_drive does so.
 
+E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # e2e_drive BIN_FOLDER: bin (the folder's absolute path), E2E_DIR (a new temporary folder) and c,
 # drive C: in it, made.
 e2e_drive() {
@@ -128,4 +130,30 @@ e2e_program() {
   shell=$(e2e_tmux display -p -t e2e '#{pane_pid}')
   child=$(pgrep -P "$shell" | head -1 || true)
   [ -n "$child" ] && cat "/proc/$child/comm" 2>/dev/null || true
+}
+
+# e2e_index_keys INDEX: fails unless idxcheck finds the index file sound; else its keys as lines
+# "KEY<tab>RECORD" in code page 437, in the index's order.
+e2e_index_keys() {
+  "$bin/idxcheck" "$1" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "idxcheck: $1 is broken"; }
+  iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/'
+}
+
+# e2e_index_holds INDEX DATA L FIELDS [COUNT]: the index file is sound and holds the key of every
+# record of the data file (of L-byte records; COUNT of them when given, else at least one), cut
+# and folded as FIELDS (FIRST:LENGTH:L|R,...) say, in key order.
+e2e_index_holds() {
+  local fields
+  e2e_index_keys "$1" > "$E2E_DIR/got.keys"
+  IFS=, read -ra fields <<< "$4"
+  perl "$E2E_LIB/tour_expect.pl" keys "$2" "$3" "${fields[@]}" > "$E2E_DIR/want.keys"
+  if [ -n "${5:-}" ]; then
+    [ "$(wc -l < "$E2E_DIR/want.keys")" -eq "$5" ] || e2e_fail "expected $5 keys"
+  else
+    [ -s "$E2E_DIR/want.keys" ] || e2e_fail "no records in $2"
+  fi
+  cmp -s "$E2E_DIR/want.keys" "$E2E_DIR/got.keys" || {
+    diff "$E2E_DIR/want.keys" "$E2E_DIR/got.keys" | head -5 >&2
+    e2e_fail "the keys of $1 are not those of the records of $2"
+  }
 }

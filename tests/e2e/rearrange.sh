@@ -97,25 +97,5 @@ perl -e '
 ' "$c/ARCHIV/DEMO.100" "$c/ARCHIV/NEU.100" || e2e_fail "NEU.100 is not the source converted twice"
 
 # Every record's key in the index, in key order, as the builder must have cut it.
-"$bin/idxcheck" "$c/ARCHIV/NEU.I01/NEU.I01" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "the index is broken"; }
-iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' > "$E2E_DIR/got.txt"
-perl -e '
-  my ($file) = @ARGV;
-  open(my $f, "<:raw", $file) or die; local $/; my $d = <$f>;
-  my $n = int(length($d) / 100) - 1;
-  my @out;
-  for my $r (1 .. $n) {
-    my $key = substr($d, ($r - 1) * 100 + 20, 20);
-    $key =~ s/^ +//;
-    $key = substr($key . (" " x 20), 0, 20);
-    $key =~ tr/a-z\x81\x84\x94/A-Z\x9A\x8E\x99/;
-    push @out, [$key, $r];
-  }
-  for my $k (sort { $a->[0] cmp $b->[0] or $a->[1] <=> $b->[1] } @out) { print "$k->[0]\t$k->[1]\n"; }
-' "$c/ARCHIV/NEU.100" > "$E2E_DIR/want.txt"
-[ "$(wc -l < "$E2E_DIR/want.txt")" -eq $((2 * records)) ] || e2e_fail "expected $((2 * records)) keys"
-cmp -s "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" || {
-  diff "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" | head -5 >&2
-  e2e_fail "the index's keys differ from the records of NEU.100"
-}
+e2e_index_holds "$c/ARCHIV/NEU.I01/NEU.I01" "$c/ARCHIV/NEU.100" 100 "21:20:L" $((2 * records))
 echo "rearrangement in a real terminal: ok"

@@ -61,15 +61,7 @@ no_leftovers() {
 }
 # The index file is sound and holds the key of every record of the data file, cut and folded as
 # its fields say, in key order.
-index_holds() {  # INDEX DATA FIELDS
-  "$bin/idxcheck" "$1" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "idxcheck: $1 is broken"; }
-  iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' > "$E2E_DIR/got.keys"
-  local fields
-  IFS=, read -ra fields <<< "$3"
-  expect keys "$2" "$L" "${fields[@]}" > "$E2E_DIR/want.keys"
-  [ -s "$E2E_DIR/want.keys" ] || e2e_fail "no records in $2"
-  same "$E2E_DIR/got.keys" "$E2E_DIR/want.keys" "the keys of $1 are not those of the records of $2"
-}
+index_holds() { e2e_index_holds "$1" "$2" "$L" "$3"; }  # INDEX DATA FIELDS
 demo_indexes_hold() {
   index_holds "$a/DEMO.I01/DEMO.I01" "$a/DEMO.100" "${demo_index_fields[0]}"
   index_holds "$a/DEMO.I02/DEMO.I01" "$a/DEMO.100" "${demo_index_fields[1]}"

@@ -58,8 +58,8 @@ perl -e '
 ' "$E2E_DIR/before.100" "$c/ARCHIV/NEU.100" "$c/ARCHIV/DEMO.100" || e2e_fail "DEMO.100 is not the old file and the range"
 
 # The index holds a key for records 301 to 320, each the record's name folded to upper case.
-"$bin/idxcheck" "$c/ARCHIV/DEMO.I01/DEMO.I01" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "the index is broken"; }
-iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' | sort -t "$(printf '\t')" -k2,2n > "$E2E_DIR/got.txt"
+e2e_index_keys "$c/ARCHIV/DEMO.I01/DEMO.I01" > "$E2E_DIR/keys.txt"
+sort -t "$(printf '\t')" -k2,2n "$E2E_DIR/keys.txt" > "$E2E_DIR/got.txt"
 perl -e '
   my ($file) = @ARGV;
   open(my $f, "<:raw", $file) or die; local $/; my $d = <$f>;
