@@ -5,37 +5,12 @@
 # is made too small and large again.
 #   chain.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 
-# mehrmen.QZ1: 37-byte records, a 25-byte label (a shorter one gets a blank and then F9h bytes)
-# and a 12-byte program name; then the check record (the sum of each label's 25 bytes and its
-# first 12 once more; the program field of the last entry).
-label() {
-  local s=$1
-  printf '%s' "$s"
-  if [ ${#s} -lt 25 ]; then
-    printf ' '
-    for ((i = ${#s} + 1; i < 25; i++)); do printf '\371'; done
-  fi
-}
-entry() { label "$1"; printf '%-12s' "$2"; }
-{
-  entry "Menu" "mirk.exe"
-  entry "Test" "tesk.exe"
-  entry "Wum" "wum.exe"
-  entry "Fin programme" "ende"
-} > "$c/mehrmen.QZ1"
-sum=0
-for ((r = 0; r < 4; r++)); do
-  for b in $(od -An -tu1 -j $((r * 37)) -N 25 "$c/mehrmen.QZ1"); do sum=$((sum + b)); done
-  for b in $(od -An -tu1 -j $((r * 37)) -N 12 "$c/mehrmen.QZ1"); do sum=$((sum + b)); done
-done
-printf '%-25s%-12s' " $sum" "ende" >> "$c/mehrmen.QZ1"
+# The menu program's list of extra programs.
+e2e_mehrmen "$c/mehrmen.QZ1" "Menu" "mirk.exe" "Test" "tesk.exe" "Wum" "wum.exe" "Fin programme" "ende"
 : > "$c/PELLUM.QZ1"
 
 # The programs this chain starts, and no other: the launcher's entry 2 (ZELB.EXE) stays missing.
@@ -43,8 +18,7 @@ programs="$E2E_DIR/programs"
 mkdir -p "$programs"
 for p in zobl mirk tesk; do ln -s "$bin/$p" "$programs/$p"; done
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$programs" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
+e2e_run zobl DOS_PROGRAMS="$programs"
 
 e2e_wait "Recherche"
 e2e_wait "╔"

@@ -6,45 +6,17 @@
 # file's bytes and check record are checked.
 #   companions.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 
-# mehrmen.QZ1: 37-byte records, a 25-byte label (a shorter one gets a blank and then F9h bytes)
-# and a 12-byte program name; then the check record: the sum of each label's 25 bytes and its
-# first 12 once more, with a leading blank, and the program field of the last entry.
-label() {
-  local s=$1
-  printf '%s' "$s"
-  if [ ${#s} -lt 25 ]; then
-    printf ' '
-    for ((i = ${#s} + 1; i < 25; i++)); do printf '\371'; done
-  fi
-}
-entry() { label "$1"; printf '%-12s' "$2"; }
-check_value() {  # check_value FILE ENTRIES
-  local sum=0 r b
-  for ((r = 0; r < $2; r++)); do
-    for b in $(od -An -tu1 -j $((r * 37)) -N 25 "$1"); do sum=$((sum + b)); done
-    for b in $(od -An -tu1 -j $((r * 37)) -N 12 "$1"); do sum=$((sum + b)); done
-  done
-  echo "$sum"
-}
-{
-  entry "Menu" "mirk.exe"
-  entry "Texte" "calc.exe"
-  entry "Liste" "liste.exe"
-  entry "Fin programme" "ende"
-} > "$c/mehrmen.QZ1"
-[ "$(check_value "$c/mehrmen.QZ1" 4)" = 27489 ] || e2e_fail "the fixture's check value"
-printf '%-25s%-12s' " 27489" "ende" >> "$c/mehrmen.QZ1"
+# The menu program's list of extra programs.
+e2e_mehrmen "$c/mehrmen.QZ1" "Menu" "mirk.exe" "Texte" "calc.exe" "Liste" "liste.exe" "Fin programme" "ende"
+[ "$(e2e_mehrmen_sum "$c/mehrmen.QZ1" 4)" = 27489 ] || e2e_fail "the fixture's check value"
+[ "$(tail -c 37 "$c/mehrmen.QZ1")" = "$(printf '%-25s%-12s' " 27489" "ende")" ] || e2e_fail "the fixture's check record"
 printf 'ZELB.EXE\r\n' > "$c/START.QZ1"
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
+e2e_run zobl
 back_to_launcher() {
   e2e_keys Escape
   e2e_wait_gone "═ Mirk ═"
@@ -93,9 +65,9 @@ e2e_wait "Wum"
 e2e_screen | grep "Wum" | grep -q "wum.exe" || e2e_fail "the menu does not offer wum.exe"
 list=$(ls "$c" | grep -i '^mehrmen.qz1$')
 [ "$(stat -c %s "$c/$list")" -eq $((6 * 37)) ] || e2e_fail "the list is not five entries and its check record"
-[ "$(dd if="$c/$list" bs=1 skip=$((4 * 37)) count=37 2>/dev/null)" = "$(entry Wum wum.exe)" ] ||
+[ "$(dd if="$c/$list" bs=1 skip=$((4 * 37)) count=37 2>/dev/null)" = "$(e2e_mehrmen_entry Wum wum.exe)" ] ||
   e2e_fail "the fifth record"
-sum=$(check_value "$c/$list" 5)
+sum=$(e2e_mehrmen_sum "$c/$list" 5)
 [ "$(dd if="$c/$list" bs=1 skip=$((5 * 37)) count=37 2>/dev/null)" = "$(printf '%-25s%-12s' " $sum" wum.exe)" ] ||
   e2e_fail "the check record is not \" $sum\" and the last program"
 [ -z "$(ls "$c" | grep '^~ZUS')" ] || e2e_fail "a file written beside the list was left"

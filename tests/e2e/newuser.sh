@@ -7,12 +7,9 @@
 # the screen.
 #   newuser.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 "$bin/mkarchiv" demo "$c" --records 120 >/dev/null
 
 e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \

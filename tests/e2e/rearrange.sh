@@ -8,12 +8,9 @@
 # is extended alike.
 #   rearrange.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 records=300
 
 "$bin/mkarchiv" demo "$c" --records "$records" --seed 5 >/dev/null
@@ -21,8 +18,7 @@ records=300
 # The index of NEU.100: its first 20 data bytes (record positions 21 to 40).
 "$bin/mkindex" --field 20,21 "$c/ARCHIV/NEU.100" 1 I >/dev/null
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"zobl exit \$?\"; sleep 600"
+e2e_run zobl
 
 # The launcher is back, the builder having run: no token is left.
 back_in_launcher() {
@@ -78,7 +74,7 @@ e2e_keys Enter
 back_in_launcher
 grep -q $'^ '"$((records + 1))"$' \r$' "$c/QAZX.QZ1" || e2e_fail "the hand-off file does not name the first new record: $(cat -A "$c/QAZX.QZ1")"
 e2e_keys 0
-e2e_wait "zobl exit 0"
+e2e_wait "exit code 0"
 
 # The target: each source record twice, its header kept, NAME at 1 and ORT at 21, then the end
 # record.
@@ -101,25 +97,5 @@ perl -e '
 ' "$c/ARCHIV/DEMO.100" "$c/ARCHIV/NEU.100" || e2e_fail "NEU.100 is not the source converted twice"
 
 # Every record's key in the index, in key order, as the builder must have cut it.
-"$bin/idxcheck" "$c/ARCHIV/NEU.I01/NEU.I01" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "the index is broken"; }
-iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' > "$E2E_DIR/got.txt"
-perl -e '
-  my ($file) = @ARGV;
-  open(my $f, "<:raw", $file) or die; local $/; my $d = <$f>;
-  my $n = int(length($d) / 100) - 1;
-  my @out;
-  for my $r (1 .. $n) {
-    my $key = substr($d, ($r - 1) * 100 + 20, 20);
-    $key =~ s/^ +//;
-    $key = substr($key . (" " x 20), 0, 20);
-    $key =~ tr/a-z\x81\x84\x94/A-Z\x9A\x8E\x99/;
-    push @out, [$key, $r];
-  }
-  for my $k (sort { $a->[0] cmp $b->[0] or $a->[1] <=> $b->[1] } @out) { print "$k->[0]\t$k->[1]\n"; }
-' "$c/ARCHIV/NEU.100" > "$E2E_DIR/want.txt"
-[ "$(wc -l < "$E2E_DIR/want.txt")" -eq $((2 * records)) ] || e2e_fail "expected $((2 * records)) keys"
-cmp -s "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" || {
-  diff "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" | head -5 >&2
-  e2e_fail "the index's keys differ from the records of NEU.100"
-}
+e2e_index_holds "$c/ARCHIV/NEU.I01/NEU.I01" "$c/ARCHIV/NEU.100" 100 "21:20:L" $((2 * records))
 echo "rearrangement in a real terminal: ok"

@@ -6,16 +6,12 @@
 # exit-mode file the program ends to the shell.
 #   retrieval.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 "$bin/mkarchiv" demo "$c" >/dev/null
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
+e2e_run zobl
 
 e2e_wait "═ Zobl ═"
 e2e_keys 1

@@ -6,20 +6,16 @@
 # the data file must hold the same records, sorted by the name, closed by its end record.
 #   sortmerge.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 records=3000
 
 "$bin/mkarchiv" demo "$c" --records "$records" --seed 5 >/dev/null
 cp "$c/ARCHIV/DEMO.100" "$E2E_DIR/before.100"
 
 # 60000 bytes free: segments of 60000 - 10000 = 50000 bytes, 499 records of 100 bytes.
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" DOS_MEM_FREE=60000 \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"exit code \$?\"; sleep 600"
+e2e_run zobl DOS_MEM_FREE=60000
 
 e2e_wait "Sortfile"
 e2e_keys 5

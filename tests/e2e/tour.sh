@@ -17,17 +17,15 @@
 # order, mehrmen.QZ1's check record; and no token or temporary file may be left.
 #   tour.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
+e2e_drive "$1"
 expect() { perl "$here/tour_expect.pl" "$@"; }
 E2E_LIMIT=60  # seconds for each screen text: the machine may be busy
-c="$E2E_DIR/C"
 a="$c/ARCHIV"
 keep="$E2E_DIR/keep"
 printer="$E2E_DIR/LPT1.out"
-mkdir -p "$c" "$keep"
+mkdir -p "$keep"
 L=100
 records=2000
 
@@ -40,24 +38,9 @@ records=2000
 "$bin/mkindex" --field 20,21 "$a/NEU.100" 1 I >/dev/null
 demo_index_fields=("21:20:L" "56:15:L,71:10:R")
 
-# The menu program's list of extra programs: 37-byte records of a 25-byte label (a shorter one
-# gets a blank and then bytes F9h) and a 12-byte program, then the check record.
-entry() {
-  local s=$1 i
-  printf '%s' "$s"
-  if [ ${#s} -lt 25 ]; then
-    printf ' '
-    for ((i = ${#s} + 1; i < 25; i++)); do printf '\371'; done
-  fi
-  printf '%-12s' "$2"
-}
-{
-  entry "Menu" "mirk.exe"
-  entry "Test" "tesk.exe"
-  entry "Wum" "wum.exe"
-  entry "Fin programme" "ende"
-} > "$c/mehrmen.QZ1"
-printf '%-25s%-12s' " 28371" "ende" >> "$c/mehrmen.QZ1"
+# The menu program's list of extra programs.
+e2e_mehrmen "$c/mehrmen.QZ1" "Menu" "mirk.exe" "Test" "tesk.exe" "Wum" "wum.exe" "Fin programme" "ende"
+[ "$(tail -c 37 "$c/mehrmen.QZ1")" = "$(printf '%-25s%-12s' " 28371" "ende")" ] || e2e_fail "the fixture's check record"
 expect mehrmen "$c/mehrmen.QZ1" 4 || e2e_fail "the fixture's check record"
 
 # ---- checks ----------------------------------------------------------------------------------
@@ -78,15 +61,7 @@ no_leftovers() {
 }
 # The index file is sound and holds the key of every record of the data file, cut and folded as
 # its fields say, in key order.
-index_holds() {  # INDEX DATA FIELDS
-  "$bin/idxcheck" "$1" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "idxcheck: $1 is broken"; }
-  iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' > "$E2E_DIR/got.keys"
-  local fields
-  IFS=, read -ra fields <<< "$3"
-  expect keys "$2" "$L" "${fields[@]}" > "$E2E_DIR/want.keys"
-  [ -s "$E2E_DIR/want.keys" ] || e2e_fail "no records in $2"
-  same "$E2E_DIR/got.keys" "$E2E_DIR/want.keys" "the keys of $1 are not those of the records of $2"
-}
+index_holds() { e2e_index_holds "$1" "$2" "$L" "$3"; }  # INDEX DATA FIELDS
 demo_indexes_hold() {
   index_holds "$a/DEMO.I01/DEMO.I01" "$a/DEMO.100" "${demo_index_fields[0]}"
   index_holds "$a/DEMO.I02/DEMO.I01" "$a/DEMO.100" "${demo_index_fields[1]}"
@@ -110,8 +85,7 @@ changed() { ! cmp -s "$1" "$2"; }
 running() { [ "$(e2e_program)" = "$1" ]; }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" DOS_MEM_FREE=80000 DOS_LPT1="file:$printer" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"zobl exit \$?\"; sleep 600"
+e2e_run zobl DOS_MEM_FREE=80000 DOS_LPT1="file:$printer"
 e2e_wait "═ Zobl ═"
 
 # ---- "3": the demo's hand-off file names all its records; both indexes are filled ------------
@@ -327,7 +301,7 @@ e2e_wait "═ Mirk ═"
 e2e_wait "tour.exe"
 list=$(on_drive "$c" mehrmen.QZ1)
 [ "$(stat -c %s "$list")" -eq $((6 * 37)) ] || e2e_fail "the list is not five entries and its check record"
-entry "Tour" "tour.exe" > "$keep/want.entry"
+e2e_mehrmen_entry "Tour" "tour.exe" > "$keep/want.entry"
 dd if="$list" bs=37 skip=4 count=1 2>/dev/null | cmp -s - "$keep/want.entry" || e2e_fail "the fifth entry is not Tour, tour.exe"
 expect mehrmen "$list" 5 || e2e_fail "mehrmen.QZ1's check record"
 e2e_keys Escape
@@ -361,7 +335,7 @@ back_in_launcher
 
 # ---- "0": the shell --------------------------------------------------------------------------
 e2e_keys 0
-e2e_wait "zobl exit 0"
+e2e_wait "exit code 0"
 no_token || e2e_fail "a token was left"
 no_leftovers
 echo "the tour in a real terminal: ok"

@@ -6,20 +6,16 @@
 # none for the others.
 #   zelb.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 "$bin/mkarchiv" demo "$c" --records 300 --seed 5 >/dev/null
 rm -f "$c/QAZX.QZ1"
 "$bin/mkindex" --replace --field 20,21 "$c/ARCHIV/DEMO.100" 1 I >/dev/null
 "$bin/mkarchiv" data "$c/ARCHIV/NEU.100" --mask "$c/ARCHIV/DEMO.MSK" --records 40 --seed 9 >/dev/null
 cp "$c/ARCHIV/DEMO.100" "$E2E_DIR/before.100"
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"zobl exit \$?\"; sleep 600"
+e2e_run zobl
 
 e2e_wait "═ Zobl ═"
 e2e_keys 2
@@ -62,8 +58,8 @@ perl -e '
 ' "$E2E_DIR/before.100" "$c/ARCHIV/NEU.100" "$c/ARCHIV/DEMO.100" || e2e_fail "DEMO.100 is not the old file and the range"
 
 # The index holds a key for records 301 to 320, each the record's name folded to upper case.
-"$bin/idxcheck" "$c/ARCHIV/DEMO.I01/DEMO.I01" > "$E2E_DIR/check.txt" || { cat "$E2E_DIR/check.txt" >&2; e2e_fail "the index is broken"; }
-iconv -f UTF-8 -t CP437 < "$E2E_DIR/check.txt" | perl -ne 'print "$1\t$2\n" if /^  "(.*)" (\d+)$/' | sort -t "$(printf '\t')" -k2,2n > "$E2E_DIR/got.txt"
+e2e_index_keys "$c/ARCHIV/DEMO.I01/DEMO.I01" > "$E2E_DIR/keys.txt"
+sort -t "$(printf '\t')" -k2,2n "$E2E_DIR/keys.txt" > "$E2E_DIR/got.txt"
 perl -e '
   my ($file) = @ARGV;
   open(my $f, "<:raw", $file) or die; local $/; my $d = <$f>;
@@ -82,5 +78,5 @@ cmp -s "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" || {
 e2e_keys Escape
 e2e_wait "═ Zobl ═"
 e2e_keys 0
-e2e_wait "zobl exit 0"
+e2e_wait "exit code 0"
 echo "copy program in a real terminal: ok"

@@ -5,17 +5,13 @@
 # behind new headers (" 1", the number in hexadecimal, blanks) and the end record.
 #   zelb_text.sh BIN_FOLDER
 set -euo pipefail
-bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-E2E_DIR=$(mktemp -d)
 . "$here/lib.sh"
-c="$E2E_DIR/C"
-mkdir -p "$c"
+e2e_drive "$1"
 "$bin/mkarchiv" demo "$c" --records 250 --seed 3 >/dev/null
 rm -rf "$c/QAZX.QZ1" "$c/ARCHIV/DEMO.I01"
 
-e2e_start 100 30 env DOS_DRIVES="C=$c" DOS_PROGRAMS="$bin" \
-  sh -c "cd '$c' && '$bin/zobl'; echo \"zobl exit \$?\"; sleep 600"
+e2e_run zobl
 
 e2e_wait "═ Zobl ═"
 e2e_keys 2
@@ -49,5 +45,5 @@ ls "$c/ARCHIV" | grep -q '^~' && e2e_fail "files were left beside the targets"
 e2e_keys Escape
 e2e_wait "═ Zobl ═"
 e2e_keys 0
-e2e_wait "zobl exit 0"
+e2e_wait "exit code 0"
 echo "copy program's text export and import in a real terminal: ok"

@@ -28,6 +28,24 @@ namespace {
 
 // ---- the retrieval program ----------------------------------------------------------------------
 
+// A job of the retrieval program that goes back to the hit list and out: `road` its keys, then its
+// run and its run on a full disk, where the message that the work was abandoned ends it.
+void back_in_the_list(Job& j, int variant, const std::function<void(TestMachine&)>& road) {
+    j.run = [variant, road](TestMachine& tm) {
+        road(tm);
+        back_in_list(tm);
+        leave_list(tm);
+        return retrieval(tm, variant);
+    };
+    j.on_full_disk = [variant, road](TestMachine& tm) {
+        road(tm);
+        Answers a(tm, {{kAbandoned}});
+        back_in_list(tm);
+        leave_list(tm);
+        return retrieval(tm, variant) && a.shown(0) == 1;
+    };
+}
+
 // An export of every hit into ARCHIV/<target>: `choice` picks what to do with an existing one
 // (Up " Réécrire", Down " Rajouter").
 Job export_job(std::string title, std::string target, std::optional<platform::Key> choice) {
@@ -38,25 +56,12 @@ Job export_job(std::string title, std::string target, std::optional<platform::Ke
         archive(tm, 24);
         if (choice) tm.write_file("ARCHIV/" + target, other_records(tm, 5, "OLD     .100"));
     };
-    const auto road = [target, choice](TestMachine& tm) {
+    back_in_the_list(j, 4, [target, choice](TestMachine& tm) {
         to_list(tm);
         annex(tm, '1');
         file_name(tm, target.substr(0, target.find('.')));
         if (choice) tm.keys(wait_text(13, 31, " Réécrire"), *choice, keys::Enter);
-    };
-    j.run = [road](TestMachine& tm) {
-        road(tm);
-        back_in_list(tm);
-        leave_list(tm);
-        return retrieval(tm, 4);
-    };
-    j.on_full_disk = [road](TestMachine& tm) {
-        road(tm);
-        Answers a(tm, {{kAbandoned}});
-        back_in_list(tm);
-        leave_list(tm);
-        return retrieval(tm, 4) && a.shown(0) == 1;
-    };
+    });
     j.counts = [target](const std::string& h) { return has(h, "ARCHIV/" + target) || has(h, "~RET") || has(h, "~APP"); };
     j.rules = {{"ARCHIV/DEMO.100", Kind::Source}, {"ARCHIV/" + target, Kind::Replaced}};
     return j;
@@ -106,24 +111,11 @@ Job deletion_job() {
         archive(tm, 24);
         fs::remove_all(tm.path("ARCHIV/DEMO.I01"));  // an indexed file is refused
     };
-    const auto road = [](TestMachine& tm) {
+    back_in_the_list(j, 5, [](TestMachine& tm) {
         to_list(tm, third_name(tm));
         tm.keys(keys::F7, wait_text(11, 36, " 1 Sauveg"), platform::char_key('4'), keys::Down, keys::Enter);
         tm.keys(wait_text(9, 37, " - Mot de passe ? - "), "xov", keys::Enter);
-    };
-    j.run = [road](TestMachine& tm) {
-        road(tm);
-        back_in_list(tm);
-        leave_list(tm);
-        return retrieval(tm, 5);
-    };
-    j.on_full_disk = [road](TestMachine& tm) {
-        road(tm);
-        Answers a(tm, {{kAbandoned}});
-        back_in_list(tm);
-        leave_list(tm);
-        return retrieval(tm, 5) && a.shown(0) == 1;
-    };
+    });
     j.counts = [](const std::string& h) { return has(h, "~RET") || has(h, "ARCHIV/DEMO.100"); };
     j.rules = {{"ARCHIV/DEMO.100", Kind::Replaced}};
     return j;
