@@ -3,16 +3,11 @@
 // file, and the keys export SOURCE (a data file) into the new text TARGET.CR1, or import SOURCE.CR1
 // into the new data file TARGET, then leave the program. Prints the seconds the run took.
 //   zelb_convert_bench FOLDER export|import SOURCE TARGET RECORDS   (names of up to 8 characters)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "copyconv/zelb.h"
-#include "platform/keys.h"
-#include "platform/testing/test_machine.h"
+#include "bench/zelb_run.h"
 
 int main(int argc, char** argv) {
     const std::string way = argc == 6 ? argv[2] : "";
@@ -22,10 +17,7 @@ int main(int argc, char** argv) {
     }
     namespace keys = platform::keys;
     using platform::testing::type;
-    platform::testing::TestMachine::Options o;
-    o.settings["DOS_DRIVES"] = std::string("C=") + argv[1];
-    platform::testing::TestMachine tm(o);
-    std::ofstream(std::string(argv[1]) + "/QUARN.QZ1");  // the launch token
+    platform::testing::TestMachine tm(zelb_bench::on_folder(argv[1]));
     const std::string source = argv[3], target = argv[4];
     if (way == "export") {
         tm.keys(keys::Down, keys::Enter, keys::Enter, type(source), keys::Enter, keys::Enter, type(target));
@@ -36,15 +28,6 @@ int main(int argc, char** argv) {
                 type(target), keys::Enter);
     }
     // A look at the keyboard for every record; then the menu again.
-    tm.keys(platform::testing::idle(std::atoi(argv[5]) + 1000),
-            platform::testing::wait_text(2, 22, "Sauvegarde/copie/interclas./conversion"), keys::Esc);
-    const auto t0 = std::chrono::steady_clock::now();
-    const platform::RunOutcome out = tm.run([](const std::vector<std::string>& a) { copyconv::run(a, 4); });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (out.end != platform::RunOutcome::End::Chain || !tm.script().done()) {
-        std::fprintf(stderr, "the conversion did not run to its end: %s\n", out.message.c_str());
-        return 1;
-    }
-    std::printf("%.3f\n", seconds);
-    return 0;
+    tm.keys(platform::testing::idle(std::atoi(argv[5]) + 1000));
+    return zelb_bench::timed_run(tm, "the conversion");
 }

@@ -30,12 +30,12 @@ struct FirstLine {
 FirstLine read_first_line() {
     using namespace copyconv;
     FirstLine r;
-    if (!DATEXIST(kStartFile)) {
+    if (!DATEXIST(formats::kStartFileName)) {
         r.error = FEHLERNR();
         return r;
     }
     std::int16_t handle = -1;
-    HDLOEFFMOD(kStartFile, 0, 0, handle);
+    HDLOEFFMOD(formats::kStartFileName, 0, 0, handle);
     if (DOSFEHLER()) {
         r.error = FEHLERNR();
         return r;

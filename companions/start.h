@@ -11,7 +11,6 @@
 
 namespace companions::start {
 
-inline constexpr std::string_view kStartFile = "start.qz1";
 // The message row and column, and how long a message stays.
 inline constexpr int kMessageRow = 12, kMessageColumn = 15;
 inline constexpr double kMessageSeconds = 2.0;

@@ -25,6 +25,7 @@ namespace copyconv {
 
 using namespace platform::literals;
 using konvert::File;
+using konvert::refuse;
 using konvert::Verdict;
 
 namespace {
@@ -49,8 +50,6 @@ std::string erase_failure(std::string_view prompt) {
                       "ZIN", 3);
 }
 
-void refuse(std::string_view first, std::string_view second) { message_at(6, 20, cp(first) + cp(second), "Z", 4); }
-
 std::string upper(std::string_view text) {
     std::string t(text);
     GROSSTAB(t, kUmlautPairs);
@@ -66,7 +65,7 @@ std::optional<bool> erasable(const File& source, std::string_view target) {
     }
     const std::optional<bool> indexed = target_indexed(target, zelb().mask_path);
     if (!indexed) return std::nullopt;
-    if (*indexed) refuse("▒ fichier but est indexé ▒"_cp, " d'où effacement non réalisable ▒"_cp);
+    if (*indexed) konvert::refuse_indexed();
     return !*indexed;
 }
 
@@ -270,25 +269,10 @@ Flow ExportJob::disk_change() {
                     batch_free_space(L_)))
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
-    for (;;) {
-        if (!DATEXIST(target_)) return open_target(false);
-        const std::string answer = message_at(
-            7, 5, cp("▒ Fichier "_cp) + target_ + cp(" ▒ déjà existant ▒"_cp) + cp("▒@▒ <E>ffacement <A>dd ▒"_cp), "ZEA", 3);
-        if (answer == "A") {
-            if (refuse_too_large(target_, 7, 5)) continue;
-            return open_target(true);
-        }
-        if (answer != "E") return Flow::End;
-        const std::optional<bool> indexed = target_indexed(target_, zelb().mask_path);
-        if (!indexed) return Flow::End;
-        if (*indexed) {
-            refuse("▒ fichier but est indexé ▒"_cp, " d'où effacement non réalisable ▒"_cp);
-            continue;
-        }
-        DATLOESCH(target_);
-        if (!DOSFEHLER() || FEHLERNR() == 53) return open_target(false);
-        if (erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I") return Flow::End;
-    }
+    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, [] {
+        return erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I";
+    });
+    return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append);
 }
 
 // The target file closed with whole lines: a new one put in the target's place (removed when it

@@ -26,6 +26,8 @@ namespace copyconv {
 
 using namespace platform::literals;
 using konvert::File;
+using konvert::refuse;
+using konvert::refuse_indexed;
 using konvert::Verdict;
 
 namespace {
@@ -33,10 +35,6 @@ namespace {
 constexpr std::size_t kHead = 512;
 
 std::string cp(std::string_view text) { return std::string(text); }
-
-void refuse(std::string_view first, std::string_view second) { message_at(6, 20, cp(first) + cp(second), "Z", 4); }
-
-void refuse_indexed() { refuse("▒ fichier but est indexé ▒"_cp, " d'où effacement non réalisable ▒"_cp); }
 
 bool record_file() { return zelb().variant == 10; }
 
@@ -261,25 +259,9 @@ Flow ImportJob::disk_change() {
                     batch_free_space(L_) + kNewFileNoteBytes + L_))
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
-    for (;;) {
-        if (!DATEXIST(target_)) return open_target(false, false);
-        const std::string answer = message_at(
-            7, 5, cp("▒ Fichier "_cp) + target_ + cp(" ▒ déjà existant ▒"_cp) + cp("▒@▒ <E>ffacem.  <A>dd ▒"_cp), "ZEA", 3);
-        if (answer == "A") {
-            if (refuse_too_large(target_, 7, 5)) continue;
-            return open_target(true, false);
-        }
-        if (answer != "E") return Flow::End;
-        const std::optional<bool> indexed = target_indexed(target_, zelb().mask_path);
-        if (!indexed) return Flow::End;
-        if (*indexed) {
-            refuse_indexed();
-            continue;
-        }
-        DATLOESCH(target_);
-        if (!DOSFEHLER() || FEHLERNR() == 53) return open_target(false, false);
-        if (DOSFEHLBOX() == "I") return Flow::End;
-    }
+    const Verdict v =
+        konvert::target_on_new_disk(target_, "▒@▒ <E>ffacem.  <A>dd ▒"_cp, [] { return DOSFEHLBOX() == "I"; });
+    return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append, false);
 }
 
 // The target file closed whole with "-Fin fichier depuis : " (DataTarget::close).

@@ -8,6 +8,7 @@
 #include "copyconv/zdialog.h"
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
+#include "copyconv/ziel.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -109,6 +110,36 @@ std::string edit_name(int row, File& f, const NameField& nf) {
 void tell(std::string_view text) { message_at(15, 15, text, "Z", 3); }
 
 std::string incomplete() { return std::string("▒ données incomplètes ou erronées ▒"_cp); }
+
+void refuse(std::string_view first, std::string_view second) {
+    message_at(6, 20, std::string(first) + std::string(second), "Z", 4);
+}
+
+void refuse_indexed() { refuse("▒ fichier but est indexé ▒"_cp, " d'où effacement non réalisable ▒"_cp); }
+
+Verdict target_on_new_disk(const std::string& target, std::string_view choices,
+                           const std::function<bool()>& erase_failed) {
+    for (;;) {
+        if (!DATEXIST(target)) return Verdict::New;
+        const std::string answer = message_at(
+            7, 5, std::string("▒ Fichier "_cp) + target + std::string(" ▒ déjà existant ▒"_cp) + std::string(choices),
+            "ZEA", 3);
+        if (answer == "A") {
+            if (refuse_too_large(target, 7, 5)) continue;
+            return Verdict::Append;
+        }
+        if (answer != "E") return Verdict::End;
+        const std::optional<bool> indexed = target_indexed(target, zelb().mask_path);
+        if (!indexed) return Verdict::End;
+        if (*indexed) {
+            refuse_indexed();
+            continue;
+        }
+        DATLOESCH(target);
+        if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
+        if (erase_failed()) return Verdict::End;
+    }
+}
 
 Verdict run_dialogue(Dialogue& d) {
     key_line(d.key_line);

@@ -57,6 +57,18 @@ Verdict run_dialogue(Dialogue& d);
 void tell(std::string_view text);
 // "▒ données incomplètes ou erronées ▒"
 std::string incomplete();
+// A refusal in two parts: row 6, column 20, 4 seconds.
+void refuse(std::string_view first, std::string_view second);
+// The refusal to erase an indexed target.
+void refuse_indexed();
+
+// The file of the target's path on the disk put in after a full one: New when there is none or
+// it was erased, Append after "A" (a file too large for it is refused and the question comes
+// again), End after any other answer. The question is "▒ Fichier <target> ▒ déjà existant ▒"
+// with `choices`; an indexed file is refused and the question comes again; a failed erasure goes
+// to `erase_failed`, which tells whether to end.
+Verdict target_on_new_disk(const std::string& target, std::string_view choices,
+                           const std::function<bool()>& erase_failed);
 
 // The progress box with its text at row 19, column 28.
 void progress_box(std::string_view text);

@@ -26,7 +26,6 @@ namespace {
 
 constexpr auto kMenuTitle = " Sauvegarde/copie/interclas./conversion "_cp;
 constexpr std::string_view kLauncher = "zobl.exe";
-constexpr std::string_view kProjectFile = "PNAME.QZ1";
 
 struct VariantRow {
     int variant;
@@ -188,7 +187,7 @@ ProjectPaths read_project_paths(std::string_view bytes, std::string_view working
 
 void PNAMELESEN(std::string& working_dir, std::string& mask_path, std::string& data_path, std::string& result) {
     result = "ESC";
-    const std::string name = in_start_folder(kProjectFile);
+    const std::string name = in_start_folder(formats::kProjectFileName);
     if (!DATEXIST(name)) return project_refused("▒  Pas de fichier programme PNAME.QZ1 ▒"_cp);
     if (refuse_too_large(name, 10, 10)) return;
     std::int16_t h = 0;
@@ -252,7 +251,7 @@ void run(const std::vector<std::string>& /*args*/, int variant) {
     z.settings = variant_settings(variant);
     z.start_folder = current_folder();
     // 3. The launch token.
-    const std::string token = in_start_folder("Quarn.qz1");
+    const std::string token = in_start_folder(formats::kLaunchToken);
     if (!DATEXIST(token)) {
         m.fs().close_all();
         formats::end_without_launch_token();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/variant.h"
 #include "platform/cp437.h"
 
 namespace copyconv {
@@ -18,12 +19,7 @@ namespace copyconv {
 // The customer-variant build constant of this build; the executable may be built with another
 // (the CMake setting ARCHIV_KUNDE). The variant is the number its last two characters form.
 inline constexpr std::string_view KUNDE04 = "KUNDE04";
-constexpr int variant_of(std::string_view constant) {
-    if (constant.size() < 2) return 0;
-    const char a = constant[constant.size() - 2], b = constant[constant.size() - 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
-    return (a - '0') * 10 + (b - '0');
-}
+using formats::variant_of;
 
 // What a variant selects; a variant outside 1 to 10 selects nothing (4 menu items).
 struct VariantSettings {

@@ -6,6 +6,7 @@
 #include "copyconv/zdialog.h"
 #include "copyconv/zelb.h"
 #include "formats/idxdir.h"
+#include "formats/tokens.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 
@@ -44,7 +45,7 @@ std::optional<bool> target_indexed(std::string_view target, std::string_view mas
 }
 
 void start_builder() {
-    const std::string token = zelb().start_folder + "quarn.QZ1";
+    const std::string token = zelb().start_folder + std::string(formats::kLaunchToken);
     for (;;) {
         DATANLEG(token);
         if (!DOSFEHLER()) {

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "formats/variant.h"
+
 namespace retrieval {
 
 // The customer-variant build constant of this build. The executable may be built with another
@@ -13,12 +15,7 @@ namespace retrieval {
 inline constexpr std::string_view KUNDE04 = "KUNDE04";
 
 // The variant: the number the constant's last two characters form.
-constexpr int variant_of(std::string_view constant) {
-    if (constant.size() < 2) return 0;
-    const char a = constant[constant.size() - 2], b = constant[constant.size() - 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
-    return (a - '0') * 10 + (b - '0');
-}
+using formats::variant_of;
 inline constexpr int kVariant = variant_of(KUNDE04);
 
 // Variant 8 and numbers outside 1 to 9 set no device and no mode word, and the program would find
