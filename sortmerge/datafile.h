@@ -1,18 +1,14 @@
 // What the sort and the run-merge program both do with their files before they write anything:
-// read sort.inf whole, open the data file that it names and check it, and ask for the free space
-// of the data file's drive. Both write the new data file beside the old one and put it in its
+// open the data file that sort.inf names and check it, and ask for the free space of the data
+// file's drive. Both write the new data file beside the old one and put it in its
 // place in one step, so a kill or a failure leaves the old file or the new one.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace sortmerge {
-
-// A small file of the current directory whole; nothing when it is missing or cannot be read.
-std::optional<std::string> read_whole(std::string_view name);
 
 // The name of a path: the part after its last "\".
 std::string_view file_name_of(std::string_view path);

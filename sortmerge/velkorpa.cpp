@@ -362,7 +362,7 @@ void main(const std::vector<std::string>&) {
     const int free_pages = EMSFREI();
     show(20, 48, printed(static_cast<long>(free_pages) * 16) + std::string(kFreeKBytes));
 
-    const std::optional<std::string> bytes = read_whole(formats::kSortInfName);
+    const std::optional<std::string> bytes = fs().read_whole(formats::kSortInfName);
     const formats::SortInf inf = formats::read_sort_inf(bytes.value_or(std::string()));
     if (!bytes || !inf.sound()) refuse(pages, kBadSortInf);
     if (!inf.segments_sound) refuse(pages, kBadList);
