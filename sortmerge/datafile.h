@@ -44,7 +44,10 @@ bool write_exactly(std::uint16_t handle, const void* buffer, std::uint32_t n);
 // The end through the next program: the empty return token Pellum.QZ1 in the current directory,
 // every file closed, the chain start of `program`. When that program is missing, the token goes
 // again and the program ends to DOS with status 1 and the line "`what` `program` is missing" and
-// `consequence` (if any) on standard error.
+// `consequence` (if any) on standard error. The ends and refusals around it stay each program's
+// own: the sort shows its messages on row 21 and ends to DOS or the menu program, testing the
+// exit-mode file by a find; the run-merge program shows them on row 24, releases its pages and
+// always returns to the launcher.
 [[noreturn]] void hand_over(std::string_view program, std::string_view what, std::string_view consequence = {});
 
 }  // namespace sortmerge
