@@ -277,12 +277,15 @@ TEST(SortFile, AFileInUseOrTooLargeIsRefusedUntouched) {
         const std::string input = Archive::generate(40);
         a.write_data(input);
         a.request(kTwoWays);
+        const std::string inf = a.sort_inf();
         platform::testing::FileHolder writer(a.tm, "C:\\ARCHIV\\DATA.100", 2, 4);
         ASSERT_TRUE(writer.held());
         a.tm.keys(platform::keys::Enter);
         EXPECT_EQ(a.sort().chain_name, "mirk.exe");
         EXPECT_EQ(at(a.tm, 21, 5, 55), "Fichier utilisé par un autre programme - tri impossible");
         EXPECT_EQ(a.data(), input);
+        EXPECT_EQ(a.sort_inf(), inf);
+        EXPECT_TRUE(a.leftovers().empty());
     }
     {
         Archive a;
@@ -295,6 +298,7 @@ TEST(SortFile, AFileInUseOrTooLargeIsRefusedUntouched) {
         EXPECT_EQ(a.sort().chain_name, "mirk.exe");
         EXPECT_EQ(at(a.tm, 21, 5, 52), "Fichier données incorrect: DATA.100 - tri impossible");
         EXPECT_EQ(platform::testing::look_at(a.tm.path(kData)), before);
+        EXPECT_TRUE(a.leftovers().empty());
     }
 }
 
