@@ -71,24 +71,7 @@ void consume(std::string_view name) {
     if (file_exists(name)) machine().fs().remove(name);
 }
 
-std::optional<std::string> read_file(std::string_view name) {
-    auto& fs = machine().fs();
-    const auto o = fs.open(name, 0, 0);
-    if (o.err != platform::DosErr::None) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        const auto t = fs.read(o.handle, buf, sizeof buf);
-        if (t.err != platform::DosErr::None) {
-            fs.close(o.handle);
-            return std::nullopt;
-        }
-        out.append(buf, t.done);
-        if (t.done < sizeof buf) break;
-    }
-    fs.close(o.handle);
-    return out;
-}
+std::optional<std::string> read_file(std::string_view name) { return machine().fs().read_whole(name); }
 
 bool takes_launch_token(std::string_view program) {
     const std::size_t slash = program.find_last_of("\\/:");

@@ -19,6 +19,7 @@ using namespace platform::literals;
 namespace {
 
 constexpr std::string_view kSortProgram = "sortfile";
+constexpr std::string_view kTemporaryStem = "SCL";
 constexpr std::string_view kUsage = "usage: sortcall DATAPATH COLUMN,LENGTH,AUF|AB ...";
 
 // "COLUMN,LENGTH,WORD" as a key; nothing for another form.
@@ -32,13 +33,10 @@ std::optional<formats::RequestedKey> key_of(std::string_view arg) {
                                  platform::cp437::from_utf8(arg.substr(b + 1))};
 }
 
+// sort.inf written whole in place of any older one, which stays when the new one cannot be written.
 bool write_request(std::string_view path, std::uint32_t L, const std::vector<formats::RequestedKey>& keys) {
-    platform::DosFs& fs = platform::machine().fs();
-    const std::string bytes = formats::write_sort_request(path, static_cast<int>(L), keys);
-    const platform::DosFs::Opened o = fs.create(formats::kSortInfName);
-    if (o.err != platform::DosErr::None) return false;
-    const platform::DosFs::Transfer t = fs.write(o.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return fs.close(o.handle) == platform::DosErr::None && t.err == platform::DosErr::None && t.done == bytes.size();
+    return platform::machine().fs().write_beside(formats::kSortInfName, kTemporaryStem,
+                                                 formats::write_sort_request(path, static_cast<int>(L), keys)) == platform::DosErr::None;
 }
 
 // From the launcher, a refusal: one line, a key, back to the launcher.

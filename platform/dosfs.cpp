@@ -1098,4 +1098,22 @@ DosErr DosFs::write_beside(std::string_view path, std::string_view stem, std::st
     return commit_temporary(o.handle, temporary, path);
 }
 
+std::optional<std::string> DosFs::read_whole(std::string_view path) {
+    const Opened o = open(path, 0, 0);
+    if (o.err != DosErr::None) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const Transfer t = read(o.handle, buffer, sizeof buffer);
+        if (t.err != DosErr::None) {
+            close(o.handle);
+            return std::nullopt;
+        }
+        out.append(buffer, t.done);
+        if (t.done < sizeof buffer) break;
+    }
+    close(o.handle);
+    return out;
+}
+
 }  // namespace platform

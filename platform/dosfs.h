@@ -254,6 +254,9 @@ public:
     // when the new file is in place; DiskFull when the write was short; on any failure the
     // temporary file is gone and `path` is as it was (or still missing).
     DosErr write_beside(std::string_view path, std::string_view stem, std::string_view bytes);
+    // A small file read whole (opened for reading in compatibility mode); nothing when it cannot
+    // be opened or a read fails.
+    std::optional<std::string> read_whole(std::string_view path);
     // AccessDenied when not empty; CurrentDirectory for the current directory of its drive.
     DosErr rmdir(std::string_view path);
     DosErr get_attributes(std::string_view path, std::uint8_t& out);

@@ -20,24 +20,6 @@ char drive_of(std::string_view path) {
 }
 }  // namespace
 
-std::optional<std::string> read_whole(std::string_view name) {
-    const platform::DosFs::Opened o = fs().open(name, 0, 0);
-    if (o.err != DosErr::None) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        const platform::DosFs::Transfer t = fs().read(o.handle, buffer, sizeof buffer);
-        if (t.err != DosErr::None) {
-            fs().close(o.handle);
-            return std::nullopt;
-        }
-        out.append(buffer, t.done);
-        if (t.done < sizeof buffer) break;
-    }
-    fs().close(o.handle);
-    return out;
-}
-
 std::string_view file_name_of(std::string_view path) {
     const std::size_t cut = path.rfind('\\');
     return cut == std::string_view::npos ? path : path.substr(cut + 1);

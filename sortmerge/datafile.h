@@ -1,18 +1,14 @@
 // What the sort and the run-merge program both do with their files before they write anything:
-// read sort.inf whole, open the data file that it names and check it, and ask for the free space
-// of the data file's drive. Both write the new data file beside the old one and put it in its
+// open the data file that sort.inf names and check it, and ask for the free space of the data
+// file's drive. Both write the new data file beside the old one and put it in its
 // place in one step, so a kill or a failure leaves the old file or the new one.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace sortmerge {
-
-// A small file of the current directory whole; nothing when it is missing or cannot be read.
-std::optional<std::string> read_whole(std::string_view name);
 
 // The name of a path: the part after its last "\".
 std::string_view file_name_of(std::string_view path);
@@ -48,7 +44,10 @@ bool write_exactly(std::uint16_t handle, const void* buffer, std::uint32_t n);
 // The end through the next program: the empty return token Pellum.QZ1 in the current directory,
 // every file closed, the chain start of `program`. When that program is missing, the token goes
 // again and the program ends to DOS with status 1 and the line "`what` `program` is missing" and
-// `consequence` (if any) on standard error.
+// `consequence` (if any) on standard error. The ends and refusals around it stay each program's
+// own: the sort shows its messages on row 21 and ends to DOS or the menu program, testing the
+// exit-mode file by a find; the run-merge program shows them on row 24, releases its pages and
+// always returns to the launcher.
 [[noreturn]] void hand_over(std::string_view program, std::string_view what, std::string_view consequence = {});
 
 }  // namespace sortmerge

@@ -40,12 +40,8 @@ void set_status(int code) { state().status = static_cast<std::uint8_t>(code); }
 // Steps 1 to 6 of a store or fetch: the checks, then logical pages p and p + 1 at physical pages
 // 0 and 1. The element's place in the frame, or nothing (the status tells why).
 std::uint8_t* element_in_frame(int size_arg, int index, std::uint16_t handle, int& size) {
-    platform::Machine& m = platform::machine();
-    EmsState* s = &m.run_state<EmsState>();
-    if (s->frame == 0) {
-        s->status = kNoManager;
-        return nullptr;
-    }
+    EmsState* s = with_frame();
+    if (!s) return nullptr;
     size = EMSELEMLEN(size_arg);
     if (size == 0) {
         s->status = kSizeZero;
@@ -57,7 +53,7 @@ std::uint8_t* element_in_frame(int size_arg, int index, std::uint16_t handle, in
     }
     s->status = 0;
     const std::int64_t offset = static_cast<std::int64_t>(index - 1) * size;
-    platform::ExpandedMemory& ems = m.ems();
+    platform::ExpandedMemory& ems = manager();
     if (s->pages_of != handle) {
         s->pages = ems.handle_pages(handle);
         s->pages_of = handle;

@@ -27,11 +27,6 @@ public:
     // descending key, as big-endian numbers (zeros behind a shorter key string): compared word by
     // word, a smaller prefix sorts before, and only equal prefixes need compare().
     void prefix(const std::uint8_t* source, std::uint64_t* out, int words) const;
-    std::uint64_t prefix(const std::uint8_t* source) const {
-        std::uint64_t v = 0;
-        prefix(source, &v, 1);
-        return v;
-    }
     // Whether equal prefixes of that many words may still differ (the key string is longer).
     bool beyond_prefix(int words = 1) const { return key_length_ > 8 * static_cast<std::size_t>(words); }
 

@@ -324,7 +324,7 @@ std::int64_t segment_records(std::int64_t size, int L, std::int64_t free) {
 void main(const std::vector<std::string>&) {
     platform::Machine& m = platform::machine();
     m.rt().close_all();
-    const std::optional<std::string> bytes = read_whole(formats::kSortInfName);
+    const std::optional<std::string> bytes = fs().read_whole(formats::kSortInfName);
     const formats::SortInf inf = formats::read_sort_inf(bytes.value_or(std::string()));
     const std::string_view name = file_name_of(inf.path);
     draw_screen(name, inf.keys);

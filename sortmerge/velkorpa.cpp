@@ -40,8 +40,6 @@ constexpr auto kSegmentsLeft = "%, Seg.:"_cp;
 constexpr auto kNoneLeft = " %, Segs: 0 "_cp;
 
 constexpr std::string_view kLauncher = "zobl.exe";
-constexpr std::string_view kExitModeFile = "exe-exep.qz1";
-constexpr std::string_view kReturnTokenName = "Pellum.qz1";
 constexpr int kProgressEvery = 25;
 
 platform::DosFs& fs() { return platform::machine().fs(); }
@@ -82,7 +80,7 @@ struct Pages {
 [[noreturn]] void finish_run(Pages& pages) {
     platform::Machine& m = platform::machine();
     pages.release();
-    if (copyconv::DATEXIST(kExitModeFile) != 0) m.console().color(7, 0);
+    if (copyconv::DATEXIST(formats::kExitModeFile) != 0) m.console().color(7, 0);
     hand_over(kLauncher, "the launcher");
 }
 
@@ -347,12 +345,12 @@ std::int64_t buffer_records(std::int64_t free, int runs, int L) {
 
 void main(const std::vector<std::string>&) {
     platform::Machine& m = platform::machine();
-    if (copyconv::DATEXIST(kReturnTokenName) == 0) {
+    if (copyconv::DATEXIST(formats::kReturnToken) == 0) {
         m.rt().close_all();
         platform::end_to_dos(1, "this program is started by the sort program (the return token " +
                                     std::string(formats::kReturnToken) + " is missing in the current folder)");
     }
-    copyconv::DATLOESCH(kReturnTokenName);
+    copyconv::DATLOESCH(formats::kReturnToken);
     m.console().color(15, 3);
     m.console().locate(1, 1);
     dialog::hide_cursor();
@@ -364,7 +362,7 @@ void main(const std::vector<std::string>&) {
     const int free_pages = EMSFREI();
     show(20, 48, printed(static_cast<long>(free_pages) * 16) + std::string(kFreeKBytes));
 
-    const std::optional<std::string> bytes = read_whole(formats::kSortInfName);
+    const std::optional<std::string> bytes = fs().read_whole(formats::kSortInfName);
     const formats::SortInf inf = formats::read_sort_inf(bytes.value_or(std::string()));
     if (!bytes || !inf.sound()) refuse(pages, kBadSortInf);
     if (!inf.segments_sound) refuse(pages, kBadList);

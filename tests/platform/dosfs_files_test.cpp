@@ -550,6 +550,24 @@ TEST_F(DosFiles, ASmallFileWrittenBesideIsWholeInItsPlaceOrTheOldOneStays) {
     }
 }
 
+TEST_F(DosFiles, ASmallFileIsReadWholeOrNotAtAll) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{10000}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7);
+        tm.write_file("SMALL.TXT", bytes);
+        EXPECT_EQ(fs().read_whole("small.txt"), bytes) << size;
+    }
+    EXPECT_EQ(fs().read_whole("MISSING.TXT"), std::nullopt);
+    CountingFaults faults;
+    faults.fail_with = DosErr::ReadFault;
+    fs().set_fault_hook(&faults);
+    EXPECT_EQ(fs().read_whole("SMALL.TXT"), std::nullopt);
+    fs().set_fault_hook(nullptr);
+    const auto alone = fs().open("SMALL.TXT", 1, 1);
+    EXPECT_EQ(alone.err, DosErr::None) << "the failed read left no handle open";
+    fs().close(alone.handle);
+}
+
 TEST_F(DosFiles, SameFileTestsUseTheFileIdentity) {
     fs().close(make("A.TXT", "a"));
     const auto o = fs().open("a.txt", 0, 0);

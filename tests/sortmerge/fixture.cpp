@@ -131,10 +131,8 @@ std::string at(TestMachine& tm, int row, int column, int length) {
     return platform::cp437::to_utf8(tm.machine().video().text(row, column, length));
 }
 
-}  // namespace sorttest
-
-namespace sorttest {
 std::string at(TestMachine& tm, int row, int column, std::string_view like) {
     return at(tm, row, column, static_cast<int>(platform::cp437::from_utf8(like).size()));
 }
+
 }  // namespace sorttest

@@ -38,6 +38,21 @@ TEST(SortCall, FromTheShellRefusesWhatItCannotWrite) {
     }
 }
 
+TEST(SortCall, ARequestThatCannotBeWrittenWholeLeavesTheOlderOne) {
+    TestMachine::Options o;
+    o.settings["DOS_DRIVE_FREE"] = "C=20";
+    TestMachine tm(o);
+    const std::string older = "C:\\ARCHIV\\DATA.100\r\n100\r\n1\r\n21\r\n3\r\nAUF\r\nN\r\n";
+    tm.write_file("sort.inf", older);
+    const platform::RunOutcome out = tm.run(outside::sortcall::main, {"C:\\ARCHIV\\DATA.100", "21,3,AUF", "24,4,AB"});
+    EXPECT_EQ(out.end, RunEnd::ToDos);
+    EXPECT_EQ(out.exit_code, 2);
+    EXPECT_NE(out.message.find("sort.inf"), std::string::npos);
+    EXPECT_EQ(tm.read_file("sort.inf"), older);
+    for (const auto& e : std::filesystem::directory_iterator(tm.folder()))
+        EXPECT_NE(e.path().filename().string().front(), '~') << "left beside: " << e.path();
+}
+
 TEST(SortCall, FromTheLauncherSortsTheProjectsDataFileByItsMasksFirstField) {
     TestMachine tm;
     formats::MaskDesign d;

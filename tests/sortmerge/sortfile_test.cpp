@@ -124,27 +124,35 @@ TEST(SortFile, TheKeyTableShowsNineKeysAndTheHeaderAsIntern) {
     EXPECT_TRUE(sorted_by(a.data(), input, keys));
     EXPECT_EQ(records_of(a.data())[0].substr(2, 6), "00000B");  // record 11, the only "Z"
 
-    EXPECT_EQ(at(a.tm, 5, 3, 41), "┌───────────────────────────────────────┐");
-    EXPECT_EQ(at(a.tm, 8, 3, 41), "│ N°  │ de colonne│longueur│crois./décr.│");
-    EXPECT_EQ(at(a.tm, 10, 3, 41), "│  1  │   Intern  │    1   │ Asc        │");
-    EXPECT_EQ(at(a.tm, 11, 3, 41), "│  2  │    1      │    1   │ Asc        │");
-    EXPECT_EQ(at(a.tm, 15, 3, 41), "│  6  │    5      │    1   │ Asc        │");
-    EXPECT_EQ(at(a.tm, 18, 3, 41), "│  9  │    8      │    1   │ Asc        │");
-    EXPECT_EQ(at(a.tm, 19, 3, 41), "└─────┴───────────┴────────┴────────────┘");
+    const struct {
+        int row, column;
+        const char* text;
+    } shown[] = {
+        // The key table.
+        {5, 3, "┌───────────────────────────────────────┐"},
+        {8, 3, "│ N°  │ de colonne│longueur│crois./décr.│"},
+        {10, 3, "│  1  │   Intern  │    1   │ Asc        │"},
+        {11, 3, "│  2  │    1      │    1   │ Asc        │"},
+        {15, 3, "│  6  │    5      │    1   │ Asc        │"},
+        {18, 3, "│  9  │    8      │    1   │ Asc        │"},
+        {19, 3, "└─────┴───────────┴────────┴────────────┘"},
+        // The frame, its joints, the title and the placeholders.
+        {1, 1, "┌──┬"},
+        {2, 1, "│-:│"},
+        {3, 1, "├──┴"},
+        {2, 17, "║"},
+        {2, 65, "-:│"},
+        {2, 29, "Tri fichier: DATA.100"},
+        {23, 1, "├─"},
+        // The plan.
+        {5, 50, "Taille fichier: 3100"},
+        {6, 50, "Tri données  1 Segments"},
+        {24, 5, "ESC= Fin - tri seulement partiel fichier."},
+    };
+    for (const auto& s : shown) EXPECT_EQ(at(a.tm, s.row, s.column, s.text), s.text) << "row " << s.row << ", column " << s.column;
     EXPECT_EQ(a.tm.video().attr_at(10, 3), 0x70);
-    // The frame, its joints, the title and the placeholders.
-    EXPECT_EQ(at(a.tm, 1, 1, 4), "┌──┬");
-    EXPECT_EQ(at(a.tm, 2, 1, 4), "│-:│");
-    EXPECT_EQ(at(a.tm, 3, 1, 4), "├──┴");
-    EXPECT_EQ(at(a.tm, 2, 17, 1), "║");
-    EXPECT_EQ(at(a.tm, 2, 65, 3), "-:│");
-    EXPECT_EQ(at(a.tm, 2, 29, 21), "Tri fichier: DATA.100");
     EXPECT_EQ(a.tm.video().attr_at(2, 29), 0x4E);
-    EXPECT_EQ(at(a.tm, 23, 1, 2), "├─");
     EXPECT_EQ(a.tm.video().attr_at(12, 60), 0x30);
-    EXPECT_EQ(at(a.tm, 5, 50, 20), "Taille fichier: 3100");
-    EXPECT_EQ(at(a.tm, 6, 50, 23), "Tri données  1 Segments");
-    EXPECT_EQ(at(a.tm, 24, 5, 41), "ESC= Fin - tri seulement partiel fichier.");
     EXPECT_TRUE(a.tm.machine().video().cursor_hidden());
 }
 
@@ -269,12 +277,15 @@ TEST(SortFile, AFileInUseOrTooLargeIsRefusedUntouched) {
         const std::string input = Archive::generate(40);
         a.write_data(input);
         a.request(kTwoWays);
+        const std::string inf = a.sort_inf();
         platform::testing::FileHolder writer(a.tm, "C:\\ARCHIV\\DATA.100", 2, 4);
         ASSERT_TRUE(writer.held());
         a.tm.keys(platform::keys::Enter);
         EXPECT_EQ(a.sort().chain_name, "mirk.exe");
         EXPECT_EQ(at(a.tm, 21, 5, 55), "Fichier utilisé par un autre programme - tri impossible");
         EXPECT_EQ(a.data(), input);
+        EXPECT_EQ(a.sort_inf(), inf);
+        EXPECT_TRUE(a.leftovers().empty());
     }
     {
         Archive a;
@@ -287,6 +298,7 @@ TEST(SortFile, AFileInUseOrTooLargeIsRefusedUntouched) {
         EXPECT_EQ(a.sort().chain_name, "mirk.exe");
         EXPECT_EQ(at(a.tm, 21, 5, 52), "Fichier données incorrect: DATA.100 - tri impossible");
         EXPECT_EQ(platform::testing::look_at(a.tm.path(kData)), before);
+        EXPECT_TRUE(a.leftovers().empty());
     }
 }
 
