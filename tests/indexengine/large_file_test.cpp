@@ -30,7 +30,9 @@ TEST(LargeIndexFiles, AreRefusedAtOpenAndCreationAndLeftAsTheyWere) {
             r.eng.IDXOPEN(h, err, "C:\\BIG.I01", 0, unique, "", keylen, 0, mode);
             EXPECT_EQ(err, mode == 2 ? c.create_err : c.open_err) << mode;
             if (err == 0) r.close(h);
-            if (c.open_err != 0) EXPECT_TRUE(platform::testing::look_at(r.tm.path("BIG.I01")) == before) << mode;
+            if (c.open_err != 0) {
+                EXPECT_TRUE(platform::testing::look_at(r.tm.path("BIG.I01")) == before) << mode;
+            }
         }
     }
 }

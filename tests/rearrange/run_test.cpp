@@ -110,7 +110,9 @@ TEST_F(Run, TheTargetByteForByte) {
         run_table(c.rows, c.mode);
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(tm.exists("ARCHIV/NEU.060"), c.after.has_value());
-        if (c.after) EXPECT_EQ(target_file(), *c.after);
+        if (c.after) {
+            EXPECT_EQ(target_file(), *c.after);
+        }
         EXPECT_EQ(report.first_record, c.first_record);
         EXPECT_EQ(tm.read_file("ARCHIV/DEMO.100"), c.source);
         EXPECT_TRUE(leftovers().empty());
