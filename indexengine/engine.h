@@ -152,6 +152,8 @@ private:
     void read_node(int slot, int depth, std::uint8_t* dest);
     int cache_pick(std::uint32_t pos, int owner, bool& hit);
     int cache_take(std::uint32_t pos, int slot, bool& hit);
+    bool put_bytes(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n);
+    bool write_own(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n);
     bool write_back(CacheEntry& e);
     bool mark_building(int slot);
     bool write_mark(int slot, std::uint8_t value);

@@ -122,9 +122,7 @@ int IndexEngine::IXFCREATE(std::string_view name, int keylen, bool unique, std::
     std::memcpy(A(), sl.head.data(), kHeadSize);
     A()[head::Building] = kBuildingMark;
     sl.marked = true;
-    const auto put = [&](std::uint32_t pos) {
-        return IXDSEEK(h, pos) == 0 && IXDWRITE(h, A() + pos, kBlock) == static_cast<long>(kBlock);
-    };
+    const auto put = [&](std::uint32_t pos) { return put_bytes(s, pos, A() + pos, kBlock); };
     const bool root_first = size > 0 && size < 2 * kBlock;
     bool ok = root_first ? put(kBlock) && put(0) : put(0) && put(kBlock);
     if (ok && size > 2 * kBlock) ok = IXDWRITE(h, A(), 0) == 0;  // the file pointer is at 8192: cut there

@@ -171,15 +171,29 @@ inline int IndexEngine::cache_take(std::uint32_t pos, int slot, bool& hit) {
     }
 }
 
-// A block whose write fails stays in its entry, dirty, and fails its slot.
+// Every write to an index file: n bytes at pos. One that fails or falls short fails the slot.
+bool IndexEngine::put_bytes(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n) {
+    const int h = handle_of(slot);
+    if (IXDSEEK(h, pos) == 0 && IXDWRITE(h, src, n) == static_cast<long>(n)) return true;
+    slots_[slot].failed = true;
+    return false;
+}
+
+// A write for the running operation's own slot: a failure is also its I/O error.
+bool IndexEngine::write_own(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n) {
+    if (put_bytes(slot, pos, src, n)) return true;
+    io_error_ = true;
+    return false;
+}
+
+// A block whose write fails stays in its entry, dirty, and fails its slot (which need not be
+// the one whose operation pushed it out).
 bool IndexEngine::write_back(CacheEntry& e) {
-    const int h = handle_of(e.owner);
-    if (IXDSEEK(h, e.pos) == 0 && IXDWRITE(h, e.buf, kBlock) == static_cast<long>(kBlock)) {
+    if (put_bytes(e.owner, e.pos, e.buf, kBlock)) {
         e.dirty = false;
         return true;
     }
     e.stuck = true;
-    slots_[e.owner].failed = true;
     return false;
 }
 
@@ -246,7 +260,6 @@ void IndexEngine::IXBLKWRITE(const std::uint8_t* src, std::uint32_t pos, int slo
         return;
     }
     if (!mark_building(slot)) return;
-    const int h = handle_of(slot);
     int i = -1;
     bool hit = false;
     if (cached(slot)) {
@@ -255,10 +268,7 @@ void IndexEngine::IXBLKWRITE(const std::uint8_t* src, std::uint32_t pos, int slo
         if (i == -2) return;
     }
     if (i < 0) {
-        if (!direct_seek(h, pos) || IXDWRITE(h, src, kBlock) != static_cast<long>(kBlock)) {
-            io_error_ = true;
-            slots_[slot].failed = true;
-        }
+        write_own(slot, pos, src, kBlock);
         return;
     }
     CacheEntry& e = cache_[i];
@@ -273,22 +283,9 @@ void IndexEngine::IXBLKWRITE(const std::uint8_t* src, std::uint32_t pos, int slo
 
 // ---- header and the being-built mark --------------------------------------------------------
 
-bool IndexEngine::write_header(int slot) {
-    const int fh = handle_of(slot);
-    if (direct_seek(fh, 0) && IXDWRITE(fh, slots_[slot].head.data(), kHeadSize) == static_cast<long>(kHeadSize))
-        return true;
-    io_error_ = true;
-    slots_[slot].failed = true;
-    return false;
-}
+bool IndexEngine::write_header(int slot) { return write_own(slot, 0, slots_[slot].head.data(), kHeadSize); }
 
-bool IndexEngine::write_mark(int slot, std::uint8_t value) {
-    const int fh = handle_of(slot);
-    if (direct_seek(fh, head::Building) && IXDWRITE(fh, &value, 1) == 1) return true;
-    io_error_ = true;
-    slots_[slot].failed = true;
-    return false;
-}
+bool IndexEngine::write_mark(int slot, std::uint8_t value) { return write_own(slot, head::Building, &value, 1); }
 
 // Called before each change: the first one of a file marks it on disk, unless it carries a mark
 // already (a file found marked keeps its mark: its writer never finished).
@@ -377,12 +374,7 @@ void IndexEngine::IXBLKFREE(std::uint8_t* buffer, std::uint32_t pos, int slot) {
     std::memset(buffer, 0, kBlock);
     std::memcpy(buffer, kFreeTag.data(), 4);
     put32(buffer + 4, get32(h + head::FreeHead));
-    const int fh = handle_of(slot);
-    if (!direct_seek(fh, pos) || IXDWRITE(fh, buffer, kBlock) != static_cast<long>(kBlock)) {
-        io_error_ = true;
-        s.failed = true;
-        return;
-    }
+    if (!write_own(slot, pos, buffer, kBlock)) return;
     put32(h + head::FreeHead, pos);
     detach(slot, pos, false);
     s.taken.erase(pos);
