@@ -158,6 +158,7 @@ private:
     bool mark_building(int slot);
     bool write_mark(int slot, std::uint8_t value);
     bool write_header(int slot);
+    void settle(int slot, bool header_changed);
     bool open_in_a_slot(std::string_view name) const;
     void detach(int slot, std::uint32_t pos, bool all);
     bool direct_seek(int h, std::uint32_t pos);

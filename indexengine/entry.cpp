@@ -199,13 +199,7 @@ void IndexEngine::end_op(int slot) {
     if (!slot_open(slot)) return;
     Slot& s = slots_[slot];
     if (io_error_ && changed_) s.failed = true;
-    if (!s.exclusive() && !s.failed) {
-        if (s.header_due) {
-            if (write_header(slot)) s.marked = false;
-        } else if (s.marked && write_mark(slot, 0)) {
-            s.marked = false;
-        }
-    }
+    if (!s.exclusive()) settle(slot, s.header_due);
     s.header_due = false;
     if (locked_slot_ == slot) {
         platform::machine().fs().lock_region(static_cast<std::uint16_t>(handle_of(slot)), 0, 0xFFFFFFFFu, false);

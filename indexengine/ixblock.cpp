@@ -312,21 +312,24 @@ void IndexEngine::IXHDRSTORE(int slot) {
     s.header_due = true;  // written at the end of the operation, after its blocks
 }
 
-// At close: the slot's dirty blocks, then the header (which also clears the mark) or, when the
-// header did not change, the mark alone. A failed slot writes nothing more and stays marked.
+// At close: the slot's dirty blocks, then the header or the mark (settle).
 void IndexEngine::IXFLUSH(int slot) {
     Slot& s = slots_[slot];
     std::uint8_t* h = s.head.data();
     for (int i = 0; i < cache_count_ && !s.failed; ++i)
         if (cache_[i].owner == slot && cache_[i].dirty) write_back(cache_[i]);
     detach(slot, 0, true);
-    if (!s.failed && get16(h + head::Dirty) != 0) {
-        if (write_header(slot)) s.marked = false;
-    } else if (!s.failed && s.marked) {
-        if (write_mark(slot, 0)) s.marked = false;
-    }
+    settle(slot, get16(h + head::Dirty) != 0);
     put16(h + head::Dirty, 0);
     if (s.failed) io_error_ = true;
+}
+
+// The end of a slot's changes, after their blocks: the header when it changed (its mark goes with
+// it), else the mark alone. A failed slot writes nothing more and stays marked.
+void IndexEngine::settle(int slot, bool header_changed) {
+    Slot& s = slots_[slot];
+    if (s.failed) return;
+    if (header_changed ? write_header(slot) : s.marked && write_mark(slot, 0)) s.marked = false;
 }
 
 // ---- blocks ------------------------------------------------------------------------------
