@@ -171,6 +171,8 @@ private:
     int create_file(std::string_view name, int keylen, bool unique, std::string_view keydesc, int& err);
     bool begin_op(int slot);
     void end_op(int slot);
+    using Tree = int (IndexEngine::*)(int, std::string_view, std::uint32_t);
+    int change(int slot, Tree op, std::string_view key, std::uint32_t recno);
     void refresh_shared_header(int slot);
     int layer_error(int engine_code, int fallback) const;
 

@@ -207,6 +207,16 @@ void IndexEngine::end_op(int slot) {
     }
 }
 
+// An insert or a delete on an open slot, as the number its caller sees: 130 on a failed slot and
+// after any read or write error.
+int IndexEngine::change(int slot, Tree op, std::string_view key, std::uint32_t recno) {
+    if (slots_[slot].failed) return idxerr::IoError;
+    int code = 0;
+    if (begin_op(slot)) code = -(this->*op)(slot, key, recno);
+    end_op(slot);
+    return io_error_ ? idxerr::IoError : code;
+}
+
 // ---- entry points ------------------------------------------------------------------------
 
 void IndexEngine::IDXOPEN(std::int16_t& handle, std::int16_t& err, std::string_view name, std::int16_t,
@@ -284,12 +294,8 @@ void IndexEngine::IDXINSERT(std::int16_t handle, std::int16_t& err, std::string_
         code = idxerr::BadHandle;
     } else if (recno == 0) {
         code = idxerr::BadOp;  // record numbers start at 1: 0 marks an empty entry
-    } else if (slots_[handle].failed) {
-        code = idxerr::IoError;
     } else {
-        if (begin_op(handle)) code = -BTINSERT(handle, key, static_cast<std::uint32_t>(recno));
-        end_op(handle);
-        if (io_error_) code = idxerr::IoError;
+        code = change(handle, &IndexEngine::BTINSERT, key, static_cast<std::uint32_t>(recno));
     }
     if (older && code != 0 && code != idxerr::Duplicate && code != idxerr::IoError) code = idxerr::NotIndex;
     err = static_cast<std::int16_t>(code);
@@ -365,12 +371,8 @@ void IndexEngine::IDXDELETE(std::int16_t handle, std::int16_t& err, std::string_
     int code = 0;
     if (!slot_open(handle)) {
         code = idxerr::BadHandle;
-    } else if (slots_[handle].failed) {
-        code = idxerr::IoError;
     } else {
-        if (begin_op(handle)) code = -BTDELETE(handle, key, static_cast<std::uint32_t>(recno));
-        end_op(handle);
-        if (io_error_) code = idxerr::IoError;
+        code = change(handle, &IndexEngine::BTDELETE, key, static_cast<std::uint32_t>(recno));
     }
     if (older && code != 0 && code != idxerr::IoError) code = idxerr::NotFound;
     err = static_cast<std::int16_t>(code);
