@@ -173,6 +173,7 @@ private:
     void end_op(int slot);
     using Tree = int (IndexEngine::*)(int, std::string_view, std::uint32_t);
     int change(int slot, Tree op, std::string_view key, std::uint32_t recno);
+    int read_header(int h, std::array<std::uint8_t, kHeadSize>& hd);
     void refresh_shared_header(int slot);
     int layer_error(int engine_code, int fallback) const;
 

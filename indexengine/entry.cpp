@@ -47,6 +47,16 @@ bool IndexEngine::open_in_a_slot(std::string_view name) const {
     return false;
 }
 
+// The header at the file's current position, checked against the file's size: 0, else
+// idxerr::ShortHeader or idxerr::NotIndex.
+int IndexEngine::read_header(int h, std::array<std::uint8_t, kHeadSize>& hd) {
+    if (IXDREAD(h, hd.data(), kHeadSize) != static_cast<long>(kHeadSize)) return idxerr::ShortHeader;
+    const auto size = platform::machine().fs().size(static_cast<std::uint16_t>(h));
+    if (size.err != platform::DosErr::None || header_fault(hd.data(), static_cast<std::uint64_t>(size.offset)))
+        return idxerr::NotIndex;
+    return 0;
+}
+
 int IndexEngine::free_slot() const {
     for (int s = 1; s < kSlots; ++s)
         if (!slots_[s].open()) return s;
@@ -73,14 +83,9 @@ int IndexEngine::IXFOPEN(std::string_view name, int access, int sharing) {
     const int h = IXDOPEN(engine_name(name), access | sharing);
     if (h < 0) return -idxerr::NotOpened;
     std::array<std::uint8_t, kHeadSize> hd{};
-    if (IXDREAD(h, hd.data(), kHeadSize) != static_cast<long>(kHeadSize)) {
+    if (const int fault = read_header(h, hd); fault != 0) {
         IXDCLOSE(h);
-        return -idxerr::ShortHeader;
-    }
-    const auto size = platform::machine().fs().size(static_cast<std::uint16_t>(h));
-    if (size.err != platform::DosErr::None || header_fault(hd.data(), static_cast<std::uint64_t>(size.offset))) {
-        IXDCLOSE(h);
-        return -idxerr::NotIndex;
+        return -fault;
     }
     Slot& sl = slots_[s];
     reset(sl);
@@ -161,12 +166,7 @@ void IndexEngine::refresh_shared_header(int slot) {
     Slot& sl = slots_[slot];
     const int h = handle_of(slot);
     std::array<std::uint8_t, kHeadSize> hd{};
-    if (!direct_seek(h, 0) || IXDREAD(h, hd.data(), kHeadSize) != static_cast<long>(kHeadSize)) {
-        io_error_ = true;
-        return;
-    }
-    const auto size = platform::machine().fs().size(static_cast<std::uint16_t>(h));
-    if (size.err != platform::DosErr::None || header_fault(hd.data(), static_cast<std::uint64_t>(size.offset))) {
+    if (!direct_seek(h, 0) || read_header(h, hd) != 0) {
         io_error_ = true;
         return;
     }
