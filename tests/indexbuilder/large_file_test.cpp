@@ -117,3 +117,26 @@ TEST(LargeFiles, AMaskOrAHandOffFileTooLargeIsNamedAndNothingIsIndexed) {
         EXPECT_EQ(std::filesystem::file_size(a.tm.path(c.file)), 3'000'000'000ull) << c.file;
     }
 }
+
+TEST(LargeFiles, AContinuationFileTooLargeIsNamedAndLeftWhenARunGoesOnInIt) {
+    Archive a;
+    prepare(a);
+    a.limit("3");
+    ASSERT_EQ(a.run(kQAZP).end, RunOutcome::End::Chain);  // files 01 (records 1 to 3) and 02 (4, 5)
+    const std::string index = a.tm.read_file(a.index_file(1, 2));
+    if (!make_sparse(a.tm.path(a.index_file(1, 2)), index, 3'000'000'000ull)) GTEST_SKIP() << "no sparse files here";
+    const FileLook before = look_at(a.tm.path(a.index_file(1, 2)));
+    std::vector<std::string> parts;
+    for (int i = 1; i <= 7; ++i) parts.push_back("rec0" + std::to_string(i));
+    a.data(parts);
+    a.hand_off(6);
+    a.token();
+    ScreenGrab grab(a.tm, 17, 11, "Datei zu groß");
+    a.tm.keys(keys::Enter);
+    EXPECT_EQ(a.run(kQAZP).end, RunOutcome::End::Chain);
+    expect_box(grab, too_large_box("DEMO.I02", 3'000'000'000ull, "Index wird nicht erstellt"), 3'000'000'000ull);
+    EXPECT_TRUE(look_at(a.tm.path(a.index_file(1, 2))) == before);
+    EXPECT_FALSE(a.tm.exists(a.index_file(1, 3))) << "index 1 goes no further";
+    EXPECT_EQ(a.recnos(2, 2), (std::vector<std::uint32_t>{4, 5, 6})) << "index 2 goes on";
+    EXPECT_EQ(a.recnos(2, 3), (std::vector<std::uint32_t>{7}));
+}
