@@ -125,9 +125,9 @@ private:
             error_box(indexengine::idxerr::FileNumber);
             return false;
         }
-        if (refuse_too_large(*path, kNoIndex)) return false;
         const bool fresh = count_ == 0 || lowlevel::FILETEST(*path) == 0;
         if (!fresh) {
+            if (refuse_too_large(*path, kNoIndex)) return false;  // a new file's is create_file's
             eng_.IDXOPEN(h_, err_, *path, 0, unique_, desc_, K_, 0, 4);
             if (err_ != 0) return pending(err_);
             index_open_ = true;
