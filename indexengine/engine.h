@@ -149,7 +149,6 @@ private:
     static void reset(Slot& s);
     void fill_search_key(std::string_view key, std::uint32_t recno, int K);
     Found entry_at(int slot, int offset);
-    void read_node(int slot, int depth, std::uint8_t* dest);
     int cache_pick(std::uint32_t pos, int owner, bool& hit);
     int cache_take(std::uint32_t pos, int slot, bool& hit);
     bool put_bytes(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n);
@@ -168,14 +167,12 @@ private:
     bool descend(int slot, int extra, int& offset, bool allow_dup);
     int rebalance(int slot);
     int fixup(int slot, int x);
-    int create_file(std::string_view name, int keylen, bool unique, std::string_view keydesc, int& err);
     bool begin_op(int slot);
     void end_op(int slot);
     using Tree = int (IndexEngine::*)(int, std::string_view, std::uint32_t);
     int change(int slot, Tree op, std::string_view key, std::uint32_t recno);
     int read_header(int h, std::array<std::uint8_t, kHeadSize>& hd);
     void refresh_shared_header(int slot);
-    int layer_error(int engine_code, int fallback) const;
 
     EntryLayer layer_;
     std::array<Slot, kSlots> slots_{};
