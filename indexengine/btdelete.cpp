@@ -44,8 +44,12 @@ int IndexEngine::delete_pair(int slot, std::string_view key, std::uint32_t recno
         put32be(b + off + 4 + K, pred.recno);
         IXBLKWRITE(b, inner, slot);
         if (io_error_) return -idxerr::IoError;
-        if (nesting < kMaxNesting) delete_pair(slot, pred.key, pred.recno, true, nesting + 1);
-        return io_error_ ? -idxerr::IoError : 0;
+        // The predecessor's own entry must be found and deleted; in a sound file it stands in a
+        // leaf below. Not found, or a chain of replacements without end: a broken file.
+        const int r = nesting < kMaxNesting ? delete_pair(slot, pred.key, pred.recno, true, nesting + 1)
+                                            : -idxerr::NotFound;
+        if (r == -idxerr::NotFound) io_error_ = true;
+        return io_error_ ? -idxerr::IoError : r;
     }
     const bool spare = nv.recno(h) != 0;
     std::memmove(a + off, a + off + E, kBlock - static_cast<std::size_t>(off + E));

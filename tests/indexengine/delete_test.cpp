@@ -6,6 +6,7 @@
 
 #include "idx_helpers.h"
 #include "indexengine/idxcheck.h"
+#include "indexengine/idxfile.h"
 
 using namespace idxtest;
 
@@ -221,6 +222,28 @@ TEST(IndexDelete, InnerLevelBorrowsAndMergesGiveTheExpectedTrees) {
         EXPECT_TRUE(rep.ok()) << (rep.problems.empty() ? "" : rep.problems[0]);
         EXPECT_EQ(rep.entries, static_cast<long>(indexengine::check_index_bytes(fx.file).entries) - 1);
     }
+}
+
+// A broken file in which the descent to an inner pair's predecessor misses it (a separator of
+// the inner node above it out of order): the delete has already put the predecessor in the
+// inner pair's place, so it must answer the I/O error, not success; the failed slot writes
+// nothing of it back, and the file stays marked as being built.
+TEST(IndexDelete, APredecessorThatCannotBeFoundAgainIsAnErrorNotASuccess) {
+    Fixture fx = three_levels(8, 8);
+    const std::uint32_t A = fx.block.at(8);
+    fx.file.replace(A + 6 * (K + 8) + 4, K, key_of(999, K));  // A's last separator, 56, above 63
+    Rig r;
+    dos_write("FIX.I01", fx.file);
+    std::int16_t err = -1;
+    const std::int16_t h = r.open("FIX.I01", 0, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(r.erase(h, key_of(64, K), 65), 130) << "the root's pair, whose predecessor is 63";
+    r.close(h);
+    std::string f = dos_read("FIX.I01");
+    ASSERT_GT(f.size(), indexengine::head::Building);
+    EXPECT_NE(f[indexengine::head::Building], 0) << "marked as being built, for the next build to redo";
+    f[indexengine::head::Building] = fx.file[indexengine::head::Building];
+    EXPECT_TRUE(f == fx.file) << "else the file as it was";
 }
 
 TEST(IndexDelete, DuplicatesLoseOnlyThePairNamed) {
