@@ -1,7 +1,5 @@
 #include "formats/appendnote.h"
 
-#include <array>
-
 #include "formats/text.h"
 
 namespace formats {
@@ -116,27 +114,21 @@ AppendGuard::~AppendGuard() {
 }
 
 bool AppendGuard::begin(DosFs& fs, std::string_view path, const AppendNote& note) {
-    const std::string dir(directory_of(path));
     AppendNote n = note;
-    const std::string_view file = path.substr(dir.size());
+    const std::string_view file = path.substr(directory_of(path).size());
     n.name = pad_83(file).value_or(std::string(file));
-    const std::string bytes = write_append_note(n);
-    for (int k = 1; k <= 9999; ++k) {
-        const std::string name = dir + "~APP" + right_aligned(std::to_string(k), 4, '0') + ".JNL";
-        const DosFs::Opened o = fs.create_new(name);
-        if (o.err == DosErr::FileExists) continue;
-        if (o.err != DosErr::None) return false;
-        if (!write_whole(fs, o.handle, bytes)) {
-            fs.close(o.handle);
-            fs.remove(name);
-            return false;
-        }
-        fs_ = &fs;
-        path_ = name;
-        handle_ = o.handle;
-        return true;
+    std::string name;
+    const DosFs::Opened o = fs.create_numbered(path, "~APP", "JNL", name);
+    if (o.err != DosErr::None) return false;
+    if (!write_whole(fs, o.handle, write_append_note(n))) {
+        fs.close(o.handle);
+        fs.remove(name);
+        return false;
     }
-    return false;
+    fs_ = &fs;
+    path_ = name;
+    handle_ = o.handle;
+    return true;
 }
 
 void AppendGuard::done() {

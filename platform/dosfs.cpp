@@ -1040,17 +1040,20 @@ std::string directory_part(std::string_view path) {
     const std::size_t cut = path.find_last_of("\\:");
     return std::string(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
 }
-std::string temporary_name(std::string_view stem, int n) {
-    std::string digits = std::to_string(n);
-    digits.insert(0, 4 - digits.size(), '0');
-    return "~" + std::string(stem.substr(0, 3)) + digits + ".TMP";
-}
+std::string temporary_prefix(std::string_view stem) { return "~" + std::string(stem.substr(0, 3)); }
 }  // namespace
 
 DosFs::Opened DosFs::create_temporary(std::string_view path, std::string_view stem, std::string& created) {
+    return create_numbered(path, temporary_prefix(stem), "TMP", created);
+}
+
+DosFs::Opened DosFs::create_numbered(std::string_view path, std::string_view prefix, std::string_view extension,
+                                     std::string& created) {
     const std::string dir = directory_part(path);
     for (int n = 1; n <= 9999; ++n) {
-        const std::string name = dir + temporary_name(stem, n);
+        std::string digits = std::to_string(n);
+        digits.insert(0, 4 - digits.size(), '0');
+        const std::string name = dir + std::string(prefix) + digits + "." + std::string(extension);
         const Opened o = create_new(name);
         if (o.err == DosErr::FileExists) continue;
         if (o.err == DosErr::None) created = name;
@@ -1077,7 +1080,7 @@ int DosFs::remove_stale_temporaries(std::string_view path, std::string_view stem
     const std::string dir = directory_part(path);
     FindState found;
     int removed = 0;
-    if (find_first(dir + "~" + std::string(stem.substr(0, 3)) + "????.TMP", 0, found) != DosErr::None) return 0;
+    if (find_first(dir + temporary_prefix(stem) + "????.TMP", 0, found) != DosErr::None) return 0;
     for (const FindEntry& e : found.entries)
         if (remove(dir + e.name) == DosErr::None) ++removed;
     return removed;
