@@ -82,6 +82,8 @@ std::optional<AppendNote> read_append_note(std::string_view bytes) {
     if (bytes.size() < kFixedBytes + kTrailer.size() || bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
     AppendNote n;
     n.name = std::string(bytes.substr(kMagic.size(), kNameBytes));
+    // The name of a file beside the note, never a path that leads elsewhere.
+    if (!DosFs::valid_83(DosFs::trim_component(n.name))) return std::nullopt;
     n.old_length = get32(bytes, kMagic.size() + kNameBytes);
     n.reclen = get32(bytes, kMagic.size() + kNameBytes + 4);
     const std::size_t end_bytes = n.old_length > 0 ? n.reclen : 0;

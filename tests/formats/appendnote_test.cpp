@@ -103,6 +103,16 @@ TEST_F(Settle, NotesThatStandForNothingGoAndTouchNothing) {
     settle();
     EXPECT_FALSE(tm.exists("ARCHIV/~APP0004.JNL"));
     EXPECT_FALSE(tm.exists("ARCHIV/GONE.030"));
+    // A note names a file beside it and nothing else: one whose name leads elsewhere touches nothing.
+    tm.write_file("OUT.030", old_file() + record('d'));
+    tm.write_file("ARCHIV/SUB/OLD.030", old_file() + record('d'));
+    for (const char* name : {"..\\OUT.030  ", "SUB\\OLD.030 ", "C:OUT.030   "}) {
+        note("~APP0005.JNL", write_append_note({name, 4 * kL, kL, end_of_old()}));
+        settle();
+        EXPECT_EQ(tm.read_file("OUT.030"), old_file() + record('d')) << name;
+        EXPECT_EQ(tm.read_file("ARCHIV/SUB/OLD.030"), old_file() + record('d')) << name;
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0005.JNL")) << name;
+    }
 }
 
 TEST_F(Settle, ANoteOrAFileAnotherProgramHoldsStaysForLater) {
