@@ -9,6 +9,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_detail.h"
+#include "platform/testing/other_process.h"
 #include "platform/testing/test_machine.h"
 
 using namespace platform;
@@ -516,6 +517,29 @@ TEST_F(DosFiles, TemporaryFilesBesideAFileTakeItsPlaceOrGoAndStaleOnesAreCleared
     EXPECT_EQ(fs().commit_temporary(c.handle, third, "C:\\ARC\\DATA.100"), DosErr::AccessDenied);
     EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
     fs().set_attributes("C:\\ARC\\DATA.100", 0);
+
+    // Another program's: a temporary file it still holds stays, and a target it holds open keeps
+    // its old bytes while the new file goes.
+    fs().close(make("C:\\ARC\\~ABC0001.TMP", "still being written"));
+    {
+        FileHolder writer(tm, "C:\\ARC\\~ABC0001.TMP", 2, 0);
+        ASSERT_TRUE(writer.held());
+        EXPECT_EQ(fs().remove_stale_temporaries("C:\\ARC\\DATA.100", "ABC"), 0);
+        EXPECT_TRUE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
+    }
+    EXPECT_EQ(fs().remove_stale_temporaries("C:\\ARC\\DATA.100", "ABC"), 1);
+    std::string fourth;
+    const auto d = fs().create_temporary("C:\\ARC\\DATA.100", "ABC", fourth);
+    EXPECT_EQ(fs().write(d.handle, "newer", 5).done, 5u);
+    {
+        FileHolder reader(tm, "C:\\ARC\\DATA.100", 0, 4);
+        ASSERT_TRUE(reader.held());
+        EXPECT_EQ(fs().commit_temporary(d.handle, fourth, "C:\\ARC\\DATA.100"), DosErr::SharingViolation);
+    }
+    EXPECT_FALSE(fs().is_open(d.handle));
+    EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
+    std::ifstream kept(tm.path("ARC/DATA.100"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "new");
 }
 
 TEST_F(DosFiles, ASmallFileWrittenBesideIsWholeInItsPlaceOrTheOldOneStays) {
