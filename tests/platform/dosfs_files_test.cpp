@@ -10,6 +10,7 @@
 #include "platform/dosfs.h"
 #include "platform/dosfs_detail.h"
 #include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 #include "platform/testing/test_machine.h"
 
 using namespace platform;
@@ -362,10 +363,8 @@ TEST_F(DosFiles, FilesTooLargeForDosAreFoundButNeverOpenedAndNothingGrowsPastThe
     tm.write_file("NEW.TMP", "new");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        tm.write_file("BIG.DAT", "head");
-        std::error_code ec;
-        fs::resize_file(tm.path("BIG.DAT"), static_cast<std::uintmax_t>(c.bytes), ec);
-        if (ec) GTEST_SKIP() << "no sparse files here";
+        if (!make_sparse(tm.path("BIG.DAT"), "head", static_cast<std::uint64_t>(c.bytes))) GTEST_SKIP() << "no sparse files here";
+        const FileLook before = look_at(tm.path("BIG.DAT"));
         FindState st;
         ASSERT_EQ(fs().find_first("BIG.DAT", 0, st), DosErr::None);
         EXPECT_EQ(st.current.size, c.dos_size);
@@ -383,11 +382,7 @@ TEST_F(DosFiles, FilesTooLargeForDosAreFoundButNeverOpenedAndNothingGrowsPastThe
         if (c.too_large) {
             EXPECT_EQ(fs().create("BIG.DAT").err, DosErr::AccessDenied);
             EXPECT_EQ(fs().replace("NEW.TMP", "BIG.DAT"), DosErr::AccessDenied);
-            EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(tm.path("BIG.DAT"))), c.bytes);
-            std::ifstream in(tm.path("BIG.DAT"), std::ios::binary);
-            char head[4] = {};
-            in.read(head, 4);
-            EXPECT_EQ(std::string(head, 4), "head");
+            EXPECT_TRUE(look_at(tm.path("BIG.DAT")) == before);
             EXPECT_TRUE(tm.exists("NEW.TMP"));
         }
         EXPECT_EQ(fs().remove("BIG.DAT"), DosErr::None);
