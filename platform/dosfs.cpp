@@ -43,6 +43,12 @@ std::uint32_t dos_size(const struct stat& st) {
 
 bool too_large_file(const struct stat& st) { return S_ISREG(st.st_mode) && too_large(st.st_size); }
 
+// A transfer of `count` bytes from `pos`, cut so that it stops at the largest DOS file.
+std::uint32_t below_limit(std::int64_t pos, std::uint32_t count) {
+    if (pos + count <= kMaxFileBytes) return count;
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - pos, 0));
+}
+
 FileId id_of(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -662,7 +668,7 @@ DosFs::Transfer DosFs::read(std::uint16_t handle, void* buffer, std::uint32_t n)
     if (const DosErr e = impl_->hook(FsOp::Read, hd->host, count); e != DosErr::None) return {0, e};
     if (count > n) count = n;
     impl_->tick();
-    if (hd->pos + count > kMaxFileBytes) count = static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - hd->pos, 0));
+    count = below_limit(hd->pos, count);
     if (count == 0) return {0, DosErr::None};
     if (BlockCache* c = hd->cache.get()) {
         if (count == n && c->covers(hd->pos, n) && hd->pos + n <= c->size()) {
@@ -690,7 +696,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     if (const DosErr e = impl_->hook(FsOp::Write, hd->host, count); e != DosErr::None) return {0, e};
     if (count > n) count = n;
     impl_->tick();
-    if (hd->pos + count > kMaxFileBytes) count = static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - hd->pos, 0));
+    count = below_limit(hd->pos, count);
     const Impl::Drive* d = impl_->drive(hd->drive);
     const bool cap = d && d->cap >= 0;
     std::int64_t pos = 0, size = 0;
