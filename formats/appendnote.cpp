@@ -117,7 +117,10 @@ AppendGuard::~AppendGuard() {
 
 bool AppendGuard::begin(DosFs& fs, std::string_view path, const AppendNote& note) {
     AppendNote n = note;
-    const std::string_view file = path.substr(directory_of(path).size());
+    // The name as DOS takes it (a longer name or extension cut to 8.3), which settling opens.
+    const DosFs::Resolved resolved = fs.resolve(path);
+    const std::string_view full = resolved.err == DosErr::None ? std::string_view(resolved.dos) : path;
+    const std::string_view file = full.substr(directory_of(full).size());
     n.name = pad_83(file).value_or(std::string(file));
     std::string name;
     const DosFs::Opened o = fs.create_numbered(path, "~APP", "JNL", name);

@@ -161,4 +161,16 @@ TEST_F(Settle, TheWritersNoteLivesFromBeginToDoneAndStaysWhenTheWriterLetsGo) {
     settle();
     EXPECT_EQ(old(), old_file());
     EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+    // A name longer than 8.3 is the file DOS cuts it to, in the note too.
+    {
+        AppendGuard guard;
+        ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLDERFILE.0301", {"", 4 * kL, kL, end_of_old()}));
+        const auto written = read_append_note(tm.read_file("ARCHIV/~APP0001.JNL"));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->name, "OLDERFIL.030");
+    }
+    tm.write_file("ARCHIV/OLDERFIL.030", old_file() + "xx");
+    settle();
+    EXPECT_EQ(tm.read_file("ARCHIV/OLDERFIL.030"), old_file());
+    EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
 }
