@@ -1,7 +1,5 @@
 #include "formats/appendnote.h"
 
-#include <array>
-
 #include "formats/text.h"
 
 namespace formats {
@@ -84,6 +82,8 @@ std::optional<AppendNote> read_append_note(std::string_view bytes) {
     if (bytes.size() < kFixedBytes + kTrailer.size() || bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
     AppendNote n;
     n.name = std::string(bytes.substr(kMagic.size(), kNameBytes));
+    // The name of a file beside the note, never a path that leads elsewhere.
+    if (!DosFs::valid_83(DosFs::trim_component(n.name))) return std::nullopt;
     n.old_length = get32(bytes, kMagic.size() + kNameBytes);
     n.reclen = get32(bytes, kMagic.size() + kNameBytes + 4);
     const std::size_t end_bytes = n.old_length > 0 ? n.reclen : 0;
@@ -116,27 +116,24 @@ AppendGuard::~AppendGuard() {
 }
 
 bool AppendGuard::begin(DosFs& fs, std::string_view path, const AppendNote& note) {
-    const std::string dir(directory_of(path));
     AppendNote n = note;
-    const std::string_view file = path.substr(dir.size());
+    // The name as DOS takes it (a longer name or extension cut to 8.3), which settling opens.
+    const DosFs::Resolved resolved = fs.resolve(path);
+    const std::string_view full = resolved.err == DosErr::None ? std::string_view(resolved.dos) : path;
+    const std::string_view file = full.substr(directory_of(full).size());
     n.name = pad_83(file).value_or(std::string(file));
-    const std::string bytes = write_append_note(n);
-    for (int k = 1; k <= 9999; ++k) {
-        const std::string name = dir + "~APP" + right_aligned(std::to_string(k), 4, '0') + ".JNL";
-        const DosFs::Opened o = fs.create_new(name);
-        if (o.err == DosErr::FileExists) continue;
-        if (o.err != DosErr::None) return false;
-        if (!write_whole(fs, o.handle, bytes)) {
-            fs.close(o.handle);
-            fs.remove(name);
-            return false;
-        }
-        fs_ = &fs;
-        path_ = name;
-        handle_ = o.handle;
-        return true;
+    std::string name;
+    const DosFs::Opened o = fs.create_numbered(path, "~APP", "JNL", name);
+    if (o.err != DosErr::None) return false;
+    if (!write_whole(fs, o.handle, write_append_note(n))) {
+        fs.close(o.handle);
+        fs.remove(name);
+        return false;
     }
-    return false;
+    fs_ = &fs;
+    path_ = name;
+    handle_ = o.handle;
+    return true;
 }
 
 void AppendGuard::done() {

@@ -17,7 +17,8 @@
 //   | 29 + E - 32 + E| "ENDE"                                                           |
 //
 // A note that is empty, or not whole (its writer was stopped while writing it, before the data
-// file was touched), stands for nothing and is removed.
+// file was touched), stands for nothing and is removed; so is one whose name is not the 8.3 name
+// of a file beside it (a path leading elsewhere).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ struct AppendNote {
 };
 
 std::string write_append_note(const AppendNote& note);
-// Nothing for bytes that are not one whole note.
+// Nothing for bytes that are not one whole note, or whose name is not one 8.3 name.
 std::optional<AppendNote> read_append_note(std::string_view bytes);
 
 // Settles every note in the directory of the file `path` ("C:\ARCHIV\OLD     .135") that no

@@ -8,12 +8,6 @@ namespace formats {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // A number item: blanks, an optional sign, 1 to 18 digits, blanks; nothing else.
 std::optional<long> number_item(std::string_view item) {
     item = trim_blanks(item);

@@ -6,12 +6,6 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // Skips the leading blanks and the sign of a number; tells whether it is negative.
 bool skip_sign(std::string_view s, std::size_t& i) {
     while (i < s.size() && s[i] == ' ') ++i;
@@ -63,6 +57,12 @@ std::string_view directory_of(std::string_view path) {
 
 std::string_view last_chars(std::string_view text, std::size_t n) {
     return text.size() <= n ? text : text.substr(text.size() - n);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
 }
 
 std::string remove_blanks(std::string_view text) {

@@ -32,6 +32,9 @@ std::string_view directory_of(std::string_view path);
 // The last n bytes of a text (the whole text when it is shorter).
 std::string_view last_chars(std::string_view text, std::size_t n);
 
+// The text without the blanks before and after it.
+std::string_view trim_blanks(std::string_view text);
+
 // The text with every blank removed.
 std::string remove_blanks(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -66,13 +67,12 @@ void Console::cls() {
 }
 
 std::string Console::line_input(Keyboard& kb, bool newline) {
-    constexpr std::uint8_t kEnter = 13, kBackspace = 8;
     std::string line;
     place_cursor();
     for (;;) {
         const Key k = kb.wait();
-        if (k.ascii == kEnter) break;
-        if (k.ascii == kBackspace) {
+        if (k.ascii == keys::Enter.ascii) break;
+        if (k.ascii == keys::Backspace.ascii) {
             if (line.empty()) continue;
             line.pop_back();
             col_ = std::min(col_, Video::kColumns + 1) - 1;

@@ -43,6 +43,12 @@ std::uint32_t dos_size(const struct stat& st) {
 
 bool too_large_file(const struct stat& st) { return S_ISREG(st.st_mode) && too_large(st.st_size); }
 
+// A transfer of `count` bytes from `pos`, cut so that it stops at the largest DOS file.
+std::uint32_t below_limit(std::int64_t pos, std::uint32_t count) {
+    if (pos + count <= kMaxFileBytes) return count;
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - pos, 0));
+}
+
 FileId id_of(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -662,7 +668,7 @@ DosFs::Transfer DosFs::read(std::uint16_t handle, void* buffer, std::uint32_t n)
     if (const DosErr e = impl_->hook(FsOp::Read, hd->host, count); e != DosErr::None) return {0, e};
     if (count > n) count = n;
     impl_->tick();
-    if (hd->pos + count > kMaxFileBytes) count = static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - hd->pos, 0));
+    count = below_limit(hd->pos, count);
     if (count == 0) return {0, DosErr::None};
     if (BlockCache* c = hd->cache.get()) {
         if (count == n && c->covers(hd->pos, n) && hd->pos + n <= c->size()) {
@@ -690,7 +696,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     if (const DosErr e = impl_->hook(FsOp::Write, hd->host, count); e != DosErr::None) return {0, e};
     if (count > n) count = n;
     impl_->tick();
-    if (hd->pos + count > kMaxFileBytes) count = static_cast<std::uint32_t>(std::max<std::int64_t>(kMaxFileBytes - hd->pos, 0));
+    count = below_limit(hd->pos, count);
     const Impl::Drive* d = impl_->drive(hd->drive);
     const bool cap = d && d->cap >= 0;
     std::int64_t pos = 0, size = 0;
@@ -1040,17 +1046,20 @@ std::string directory_part(std::string_view path) {
     const std::size_t cut = path.find_last_of("\\:");
     return std::string(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
 }
-std::string temporary_name(std::string_view stem, int n) {
-    std::string digits = std::to_string(n);
-    digits.insert(0, 4 - digits.size(), '0');
-    return "~" + std::string(stem.substr(0, 3)) + digits + ".TMP";
-}
+std::string temporary_prefix(std::string_view stem) { return "~" + std::string(stem.substr(0, 3)); }
 }  // namespace
 
 DosFs::Opened DosFs::create_temporary(std::string_view path, std::string_view stem, std::string& created) {
+    return create_numbered(path, temporary_prefix(stem), "TMP", created);
+}
+
+DosFs::Opened DosFs::create_numbered(std::string_view path, std::string_view prefix, std::string_view extension,
+                                     std::string& created) {
     const std::string dir = directory_part(path);
     for (int n = 1; n <= 9999; ++n) {
-        const std::string name = dir + temporary_name(stem, n);
+        std::string digits = std::to_string(n);
+        digits.insert(0, 4 - digits.size(), '0');
+        const std::string name = dir + std::string(prefix) + digits + "." + std::string(extension);
         const Opened o = create_new(name);
         if (o.err == DosErr::FileExists) continue;
         if (o.err == DosErr::None) created = name;
@@ -1077,7 +1086,7 @@ int DosFs::remove_stale_temporaries(std::string_view path, std::string_view stem
     const std::string dir = directory_part(path);
     FindState found;
     int removed = 0;
-    if (find_first(dir + "~" + std::string(stem.substr(0, 3)) + "????.TMP", 0, found) != DosErr::None) return 0;
+    if (find_first(dir + temporary_prefix(stem) + "????.TMP", 0, found) != DosErr::None) return 0;
     for (const FindEntry& e : found.entries)
         if (remove(dir + e.name) == DosErr::None) ++removed;
     return removed;

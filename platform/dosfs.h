@@ -239,6 +239,9 @@ public:
     // reading and writing; `created` gets its full DOS path. FileExists when all 9999 are
     // taken, else the create's own error.
     Opened create_temporary(std::string_view path, std::string_view stem, std::string& created);
+    // The same for any numbered name "<prefix>nnnn.<extension>" (nnnn from 0001).
+    Opened create_numbered(std::string_view path, std::string_view prefix, std::string_view extension,
+                           std::string& created);
     // Puts the temporary file (still open on `handle`) in place of `target` and closes it; when
     // it cannot be put there it is closed and removed, and the target stays as it was. None only
     // when the new file is in place and closed.

@@ -44,12 +44,20 @@ void Settings::erase(std::string_view name) {
     if (it != values_.end()) values_.erase(it);
 }
 
-std::map<char, std::string> parse_drive_list(std::string_view list) {
-    std::map<char, std::string> out;
+std::vector<std::string_view> setting_items(std::string_view list) {
+    std::vector<std::string_view> items;
     while (!list.empty()) {
         const std::size_t semi = list.find(';');
-        std::string_view item = list.substr(0, semi);
+        const std::string_view item = list.substr(0, semi);
+        if (!item.empty()) items.push_back(item);
         list = semi == std::string_view::npos ? std::string_view{} : list.substr(semi + 1);
+    }
+    return items;
+}
+
+std::map<char, std::string> parse_drive_list(std::string_view list) {
+    std::map<char, std::string> out;
+    for (const std::string_view item : setting_items(list)) {
         const std::size_t eq = item.find('=');
         if (eq != 1) continue;
         char letter = item[0];

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +27,9 @@ public:
 private:
     std::map<std::string, std::string, std::less<>> values_;
 };
+
+// The items of a list "C=...;A=..." in their order, empty items left out.
+std::vector<std::string_view> setting_items(std::string_view list);
 
 // Splits "C=/srv/archiv;A=/media/disk" into letter -> value pairs (letters upper-cased). Items
 // without "=" or with a name that is not one letter are ignored.

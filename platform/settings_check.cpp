@@ -28,18 +28,6 @@ bool whole_number(const std::string& v, long long low, long long high) {
     return errno == 0 && end != v.c_str() && *end == '\0' && n >= low && n <= high;
 }
 
-// The items of a "C=...;A=..." list, empty items left out.
-std::vector<std::string_view> list_items(std::string_view list) {
-    std::vector<std::string_view> items;
-    while (!list.empty()) {
-        const std::size_t semi = list.find(';');
-        const std::string_view item = list.substr(0, semi);
-        if (!item.empty()) items.push_back(item);
-        list = semi == std::string_view::npos ? std::string_view{} : list.substr(semi + 1);
-    }
-    return items;
-}
-
 bool letter_item(std::string_view item) {
     const char c = item.empty() ? 0 : item[0];
     return item.size() > 2 && item[1] == '=' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
@@ -59,7 +47,7 @@ std::optional<std::string> drives_fault(const Settings& s, const std::string& st
     const std::optional<std::string> value = s.get("DOS_DRIVES");
     if (!value || value->empty()) return std::nullopt;  // drive C is the start folder
     std::set<char> seen;
-    for (const std::string_view item : list_items(*value)) {
+    for (const std::string_view item : setting_items(*value)) {
         if (!letter_item(item))
             return in_quotes(item) + " is not LETTER=FOLDER (such as C=/srv/archiv;A=/media/disk)";
         const char letter = static_cast<char>(item[0] & ~0x20);
@@ -77,7 +65,7 @@ std::optional<std::string> drives_fault(const Settings& s, const std::string& st
 std::optional<std::string> caps_fault(const Settings& s) {
     const std::optional<std::string> value = s.get("DOS_DRIVE_FREE");
     if (!value) return std::nullopt;
-    for (const std::string_view item : list_items(*value))
+    for (const std::string_view item : setting_items(*value))
         if (!letter_item(item) || !whole_number(std::string(item.substr(2)), 0, LLONG_MAX))
             return in_quotes(item) + " is not LETTER=BYTES (such as C=100000)";
     return std::nullopt;

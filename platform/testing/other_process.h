@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,7 +21,8 @@
 namespace platform::testing {
 
 // A file held open by another process (access and share codes as DosFs::open takes them) from
-// the constructor to the destructor. held() tells whether the open succeeded.
+// the constructor to the destructor. held() tells whether the open succeeded. The holder keeps
+// none of the files this process has open (a fork would hand it their share locks too).
 class FileHolder {
 public:
     FileHolder(TestMachine& tm, const std::string& path, int access, int share) {
@@ -30,6 +32,11 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release[1]);
+            const unsigned low = static_cast<unsigned>(std::min(ready[1], release[0]));
+            const unsigned high = static_cast<unsigned>(std::max(ready[1], release[0]));
+            ::close_range(3, low - 1, 0);
+            ::close_range(low + 1, high - 1, 0);
+            ::close_range(high + 1, ~0U, 0);
             DosFs fs(tm.machine().settings(), tm.folder('C').string());
             const char ok = fs.open(path, access, share).err == DosErr::None ? 'y' : 'n';
             if (::write(ready[1], &ok, 1) != 1) ::_exit(1);

@@ -103,6 +103,16 @@ TEST_F(Settle, NotesThatStandForNothingGoAndTouchNothing) {
     settle();
     EXPECT_FALSE(tm.exists("ARCHIV/~APP0004.JNL"));
     EXPECT_FALSE(tm.exists("ARCHIV/GONE.030"));
+    // A note names a file beside it and nothing else: one whose name leads elsewhere touches nothing.
+    tm.write_file("OUT.030", old_file() + record('d'));
+    tm.write_file("ARCHIV/SUB/OLD.030", old_file() + record('d'));
+    for (const char* name : {"..\\OUT.030  ", "SUB\\OLD.030 ", "C:OUT.030   "}) {
+        note("~APP0005.JNL", write_append_note({name, 4 * kL, kL, end_of_old()}));
+        settle();
+        EXPECT_EQ(tm.read_file("OUT.030"), old_file() + record('d')) << name;
+        EXPECT_EQ(tm.read_file("ARCHIV/SUB/OLD.030"), old_file() + record('d')) << name;
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0005.JNL")) << name;
+    }
 }
 
 TEST_F(Settle, ANoteOrAFileAnotherProgramHoldsStaysForLater) {
@@ -150,5 +160,17 @@ TEST_F(Settle, TheWritersNoteLivesFromBeginToDoneAndStaysWhenTheWriterLetsGo) {
     tm.write_file("ARCHIV/OLD.030", old_file() + "xx");
     settle();
     EXPECT_EQ(old(), old_file());
+    EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+    // A name longer than 8.3 is the file DOS cuts it to, in the note too.
+    {
+        AppendGuard guard;
+        ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLDERFILE.0301", {"", 4 * kL, kL, end_of_old()}));
+        const auto written = read_append_note(tm.read_file("ARCHIV/~APP0001.JNL"));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->name, "OLDERFIL.030");
+    }
+    tm.write_file("ARCHIV/OLDERFIL.030", old_file() + "xx");
+    settle();
+    EXPECT_EQ(tm.read_file("ARCHIV/OLDERFIL.030"), old_file());
     EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
 }

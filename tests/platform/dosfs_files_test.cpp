@@ -9,6 +9,8 @@
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_detail.h"
+#include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 #include "platform/testing/test_machine.h"
 
 using namespace platform;
@@ -361,10 +363,8 @@ TEST_F(DosFiles, FilesTooLargeForDosAreFoundButNeverOpenedAndNothingGrowsPastThe
     tm.write_file("NEW.TMP", "new");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        tm.write_file("BIG.DAT", "head");
-        std::error_code ec;
-        fs::resize_file(tm.path("BIG.DAT"), static_cast<std::uintmax_t>(c.bytes), ec);
-        if (ec) GTEST_SKIP() << "no sparse files here";
+        if (!make_sparse(tm.path("BIG.DAT"), "head", static_cast<std::uint64_t>(c.bytes))) GTEST_SKIP() << "no sparse files here";
+        const FileLook before = look_at(tm.path("BIG.DAT"));
         FindState st;
         ASSERT_EQ(fs().find_first("BIG.DAT", 0, st), DosErr::None);
         EXPECT_EQ(st.current.size, c.dos_size);
@@ -382,11 +382,7 @@ TEST_F(DosFiles, FilesTooLargeForDosAreFoundButNeverOpenedAndNothingGrowsPastThe
         if (c.too_large) {
             EXPECT_EQ(fs().create("BIG.DAT").err, DosErr::AccessDenied);
             EXPECT_EQ(fs().replace("NEW.TMP", "BIG.DAT"), DosErr::AccessDenied);
-            EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(tm.path("BIG.DAT"))), c.bytes);
-            std::ifstream in(tm.path("BIG.DAT"), std::ios::binary);
-            char head[4] = {};
-            in.read(head, 4);
-            EXPECT_EQ(std::string(head, 4), "head");
+            EXPECT_TRUE(look_at(tm.path("BIG.DAT")) == before);
             EXPECT_TRUE(tm.exists("NEW.TMP"));
         }
         EXPECT_EQ(fs().remove("BIG.DAT"), DosErr::None);
@@ -516,6 +512,29 @@ TEST_F(DosFiles, TemporaryFilesBesideAFileTakeItsPlaceOrGoAndStaleOnesAreCleared
     EXPECT_EQ(fs().commit_temporary(c.handle, third, "C:\\ARC\\DATA.100"), DosErr::AccessDenied);
     EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
     fs().set_attributes("C:\\ARC\\DATA.100", 0);
+
+    // Another program's: a temporary file it still holds stays, and a target it holds open keeps
+    // its old bytes while the new file goes.
+    fs().close(make("C:\\ARC\\~ABC0001.TMP", "still being written"));
+    {
+        FileHolder writer(tm, "C:\\ARC\\~ABC0001.TMP", 2, 0);
+        ASSERT_TRUE(writer.held());
+        EXPECT_EQ(fs().remove_stale_temporaries("C:\\ARC\\DATA.100", "ABC"), 0);
+        EXPECT_TRUE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
+    }
+    EXPECT_EQ(fs().remove_stale_temporaries("C:\\ARC\\DATA.100", "ABC"), 1);
+    std::string fourth;
+    const auto d = fs().create_temporary("C:\\ARC\\DATA.100", "ABC", fourth);
+    EXPECT_EQ(fs().write(d.handle, "newer", 5).done, 5u);
+    {
+        FileHolder reader(tm, "C:\\ARC\\DATA.100", 0, 4);
+        ASSERT_TRUE(reader.held());
+        EXPECT_EQ(fs().commit_temporary(d.handle, fourth, "C:\\ARC\\DATA.100"), DosErr::SharingViolation);
+    }
+    EXPECT_FALSE(fs().is_open(d.handle));
+    EXPECT_FALSE(fs::exists(tm.path("ARC/~ABC0001.TMP")));
+    std::ifstream kept(tm.path("ARC/DATA.100"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "new");
 }
 
 TEST_F(DosFiles, ASmallFileWrittenBesideIsWholeInItsPlaceOrTheOldOneStays) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "formats/tokens.h"
 #include "platform/settings.h"
 #include "platform/testing/test_machine.h"
 
@@ -94,7 +95,8 @@ TEST(Settings, AProgramOnAnUnusableSettingEndsWithTheLineAndStatus2) {
     const char* bin = std::getenv("ARCHIV_BIN");
     if (!bin) GTEST_SKIP() << "ARCHIV_BIN not set";
     platform::testing::TestMachine tm;
-    tm.write_file("QUARN.QZ1", "");
+    const std::string token(formats::kLaunchToken);
+    tm.write_file(token, "");
     const std::filesystem::path err = tm.path("stderr.txt");
     for (const std::string program : {"retrieval", "qazp", "zobl", "idxcheck"}) {
         const std::string arg = program == "idxcheck" ? " X.I01" : "";
@@ -104,6 +106,6 @@ TEST(Settings, AProgramOnAnUnusableSettingEndsWithTheLineAndStatus2) {
         ASSERT_TRUE(WIFEXITED(status)) << program;
         EXPECT_EQ(WEXITSTATUS(status), 2) << program;
         EXPECT_EQ(read_all(err), program + ": DOS_DRIVES: \"garbage\" is not LETTER=FOLDER (such as C=/srv/archiv;A=/media/disk)\n");
-        EXPECT_TRUE(tm.exists("QUARN.QZ1")) << program << ": the token stays";
+        EXPECT_TRUE(tm.exists(token)) << program << ": the token stays";
     }
 }
