@@ -134,7 +134,8 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             cell[1] = chosen.substr(0, chosen.size() - text.size());
             print_at(r + 7, kColumn[1], cell[1].substr(0, 1), kOnGrey);
             print_at(r + 7, kColumn[2], text, kOnGrey);
-            k = previous;
+            // A chosen file ends the cell as Enter does; after F6 it goes on back to the drive.
+            k = previous == "f6" ? "f6" : "ret";
         } else {
             static const std::array<std::string, 6> kMask = {"", "!", "!!!!!!!!■■■■"_cp, "000000", "00000000", ""};
             locate(r + 7, kColumn[c]);

@@ -164,3 +164,33 @@ TEST_F(Table, PathModeChoosesTheFilesInThePicker) {
     EXPECT_TRUE(saw("Nouveau fichier: DEMO    .100"));
     EXPECT_EQ(tm.read_file("ARCHIV/PICK.100"), records('D', 2, 3) + copy_end("PICK    .100"));
 }
+
+// In path mode a file chosen for a row ends the name cell as Enter does, whatever key left the
+// drive cell; only after F6 does it go on back to the drive cell.
+TEST_F(Table, PathModeAChosenFileEndsTheNameCell) {
+    struct Case {
+        const char* name;
+        std::vector<Step> to_the_picker;
+    } cases[] = {
+        {"Enter", k({keys::Enter})},
+        {"PgDn", k({keys::PgDn})},
+        {"PgUp", k({keys::PgUp})},
+        {"Ctrl+PgUp", k({keys::CtrlPgUp})},
+        {"Ctrl+PgDn", k({keys::CtrlPgDn})},
+        {"Ctrl+Left", k({keys::CtrlLeft})},
+        {"Ctrl+Right", k({keys::CtrlRight})},
+        // F6 on the first record: the picker again, and the file chosen there goes back to the drive.
+        {"F6", k({keys::Enter, keys::Down, keys::Enter, keys::F6, keys::Down, keys::Enter, keys::Enter})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(tm.path("ARCHIV/PICK.100"));
+        token();
+        shots.taken.clear();
+        tm.keys(keys::F2, keys::Enter, c.to_the_picker, keys::Down, keys::Enter, "2", keys::Enter, "3", keys::Enter,
+                keys::F1, keys::Enter, keys::F2, "PICK", keys::Enter, at_menu(), keys::Esc);
+        expect_back_at_the_menu(run());
+        EXPECT_EQ(last_with("│Dr.│").text(8, 11, 45), "C │ DEMO    .100 │       2│       3│       2 ");
+        EXPECT_EQ(tm.read_file("ARCHIV/PICK.100"), records('D', 2, 3) + copy_end("PICK    .100"));
+    }
+}
