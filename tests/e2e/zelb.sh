@@ -75,14 +75,17 @@ cmp -s "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" || {
   e2e_fail "the index does not hold exactly the new records' keys"
 }
 
-# Path mode: the name cell opens the file picker, here after PgDn on the drive cell; NEU.100 is
-# chosen there and the table goes on with its records; the target is a new file typed with F2.
+# Path mode: the name cell opens the file picker, here after PgDn on the drive cell, which lists
+# each file with its size and date; NEU.100 is chosen there and the table goes on with its
+# records; the target is a new file typed with F2.
 e2e_keys F2
 e2e_wait "ESC= FIN      "
 e2e_keys Enter
 e2e_wait "Sauvegarder / Copier / Interclasser"
 e2e_keys PageDown
 e2e_wait "Sélecter fichier"
+# A file's line in whole: its name, its size and its date with the year's two digits.
+e2e_wait "│      NEU.100     4100 $(date -r "$c/ARCHIV/NEU.100" +%d.%m.%y) │"
 e2e_keys N Enter
 e2e_wait_gone "Sélecter fichier"
 e2e_keys 3 Enter
