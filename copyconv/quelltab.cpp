@@ -174,6 +174,11 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             std::string full, empty;
             ZEILPRUEF2(t, r, L, full);
             ZEILPRUEF(t, r, empty);
+            if (full != "ok" && empty == "ok") {
+                // An empty row copies nothing: a count it had before goes.
+                cell[5].clear();
+                print_at(r + 7, kColumn[5], std::string(8, ' '), kOnGrey);
+            }
             if (full == "ok" || empty == "ok") return leave_ok();
             tell("▒ données incomplètes ou erronées ▒"_cp);
             continue;

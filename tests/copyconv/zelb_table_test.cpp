@@ -94,6 +94,17 @@ TEST_F(Table, RowChecksAndTheCursorKeys) {
     EXPECT_EQ(last_with("│Dr.│").text(8, 15, 41), "DEMO    .100 │       1│       3│       3 ");
 }
 
+// A row emptied cell by cell and left with F1 copies nothing: its count and the total say so.
+TEST_F(Table, AnEmptiedRowLeftWithF1CountsNothing) {
+    const RunOutcome out = table_run(steps({row("DEMO", 1, 3), k({keys::Up, keys::Enter, keys::Enter, keys::Enter}),
+                                            k({keys::F4, keys::F6, keys::F4, keys::F6, keys::F4, keys::F6, keys::F4}),
+                                            k({keys::F1})}));
+    EXPECT_EQ(out.end, RunEnd::Chain);
+    const copyconv_test::Screen& s = last_with("Drive but: C");
+    EXPECT_EQ(s.text(8, 11, 45), "  │         .100 │        │        │         ");
+    EXPECT_EQ(s.text(14, 47, 8), "       0");
+}
+
 // "E" onto a file that one of the rows reads is refused, whatever name the target was given; the
 // source stays whole. On another file it erases it and writes the copy.
 TEST_F(Table, ErasingASourceIsRefusedAsAFile) {
