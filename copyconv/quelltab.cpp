@@ -270,6 +270,7 @@ void ZIELDIALOG(std::string& target, const SourceTable& t, std::string& result) 
             }
             if (k != "ret") continue;  // F4 and the cursor keys leave the drive as it is
             if (!text.empty() && text[0] != ' ') directory = drive_directory(text[0]);
+            print_at(19, 27, directory.substr(0, 1), kOnGrey);  // a deleted letter: the drive kept
             field = 2;
             continue;
         }

@@ -105,6 +105,13 @@ TEST_F(Table, AnEmptiedRowLeftWithF1CountsNothing) {
     EXPECT_EQ(s.text(14, 47, 8), "       0");
 }
 
+// A target drive deleted in its field stays the drive the target goes to, and the field shows it.
+TEST_F(Table, ADeletedTargetDriveShowsTheDriveKept) {
+    const RunOutcome out = table_run(steps({row("DEMO", 1, 3), k({keys::F1, keys::Del, keys::Enter})}));
+    EXPECT_EQ(out.end, RunEnd::Chain);
+    EXPECT_EQ(last_with("Drive but:").text(19, 11, 31), "     Drive but: C             │");
+}
+
 // "E" onto a file that one of the rows reads is refused, whatever name the target was given; the
 // source stays whole. On another file it erases it and writes the copy.
 TEST_F(Table, ErasingASourceIsRefusedAsAFile) {
