@@ -134,7 +134,8 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             cell[1] = chosen.substr(0, chosen.size() - text.size());
             print_at(r + 7, kColumn[1], cell[1].substr(0, 1), kOnGrey);
             print_at(r + 7, kColumn[2], text, kOnGrey);
-            k = previous;
+            // A chosen file ends the cell as Enter does; after F6 it goes on back to the drive.
+            k = previous == "f6" ? "f6" : "ret";
         } else {
             static const std::array<std::string, 6> kMask = {"", "!", "!!!!!!!!■■■■"_cp, "000000", "00000000", ""};
             locate(r + 7, kColumn[c]);
@@ -173,6 +174,11 @@ void QUELLTAB(SourceTable& t, std::uint32_t L, std::string& key) {
             std::string full, empty;
             ZEILPRUEF2(t, r, L, full);
             ZEILPRUEF(t, r, empty);
+            if (full != "ok" && empty == "ok") {
+                // An empty row copies nothing: a count it had before goes.
+                cell[5].clear();
+                print_at(r + 7, kColumn[5], std::string(8, ' '), kOnGrey);
+            }
             if (full == "ok" || empty == "ok") return leave_ok();
             tell("▒ données incomplètes ou erronées ▒"_cp);
             continue;
@@ -264,6 +270,7 @@ void ZIELDIALOG(std::string& target, const SourceTable& t, std::string& result) 
             }
             if (k != "ret") continue;  // F4 and the cursor keys leave the drive as it is
             if (!text.empty() && text[0] != ' ') directory = drive_directory(text[0]);
+            print_at(19, 27, directory.substr(0, 1), kOnGrey);  // a deleted letter: the drive kept
             field = 2;
             continue;
         }

@@ -83,11 +83,12 @@ std::optional<std::string> new_name(std::string name, std::string_view mask) {
     return out;
 }
 
-// The lines of the listing in one width, so that every column shows.
+// The lines of the listing in one width, so that every column shows: up to the 30 columns of a
+// file's name, size and date.
 void even_widths(std::vector<std::string>& lines) {
     std::size_t width = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) width = std::max(width, lines[i].size());
-    width = std::min<std::size_t>(width, 29);
+    width = std::min<std::size_t>(width, 30);
     for (std::size_t i = 1; i < lines.size(); ++i) lines[i].resize(width, ' ');
 }
 

@@ -84,6 +84,23 @@ TEST_F(Picker, WalksUpAndDownTheTreeAndChoosesAFileInTheTwelveCharacterForm) {
     EXPECT_EQ(listed(shots.taken.front(), 1), (std::vector<std::string>{"      ARCHIV"}));
 }
 
+// A file's line shows its size and its whole date, and the bar spans the whole line.
+TEST_F(Picker, AFileLineShowsItsSizeAndItsWholeDate) {
+    platform::DosFs& fs = tm.machine().fs();
+    const platform::DosFs::Opened o = fs.open("C:\\ARCHIV\\DEMO.100", 0, 0);
+    platform::DosStamp st;
+    st.date = static_cast<std::uint16_t>((2024 - 1980) << 9 | 1 << 5 | 4);
+    fs.set_stamp(o.handle, st);
+    fs.close(o.handle);
+    std::string pattern = "C:\\ARCHIV\\*.100";
+    tm.keys(keys::Esc);
+    EXPECT_EQ(pick(pattern, "UFGDN", 0), "esc");
+    const copyconv_test::Screen& s = shots.taken.front();
+    EXPECT_EQ(s.text(9, 14, 32), "     DEMO.100        1 04.01.24 ");
+    for (const int column : {15, 44}) EXPECT_EQ(s.attr(7, column), 23) << column;
+    EXPECT_EQ(s.attr(7, 45), copyconv::kOnGrey);
+}
+
 TEST_F(Picker, FiltersFollowTheTextFilesOrEveryFile) {
     struct Case {
         std::string data_path, pattern, options, after_up;

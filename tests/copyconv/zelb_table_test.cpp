@@ -94,6 +94,24 @@ TEST_F(Table, RowChecksAndTheCursorKeys) {
     EXPECT_EQ(last_with("│Dr.│").text(8, 15, 41), "DEMO    .100 │       1│       3│       3 ");
 }
 
+// A row emptied cell by cell and left with F1 copies nothing: its count and the total say so.
+TEST_F(Table, AnEmptiedRowLeftWithF1CountsNothing) {
+    const RunOutcome out = table_run(steps({row("DEMO", 1, 3), k({keys::Up, keys::Enter, keys::Enter, keys::Enter}),
+                                            k({keys::F4, keys::F6, keys::F4, keys::F6, keys::F4, keys::F6, keys::F4}),
+                                            k({keys::F1})}));
+    EXPECT_EQ(out.end, RunEnd::Chain);
+    const copyconv_test::Screen& s = last_with("Drive but: C");
+    EXPECT_EQ(s.text(8, 11, 45), "  │         .100 │        │        │         ");
+    EXPECT_EQ(s.text(14, 47, 8), "       0");
+}
+
+// A target drive deleted in its field stays the drive the target goes to, and the field shows it.
+TEST_F(Table, ADeletedTargetDriveShowsTheDriveKept) {
+    const RunOutcome out = table_run(steps({row("DEMO", 1, 3), k({keys::F1, keys::Del, keys::Enter})}));
+    EXPECT_EQ(out.end, RunEnd::Chain);
+    EXPECT_EQ(last_with("Drive but:").text(19, 11, 31), "     Drive but: C             │");
+}
+
 // "E" onto a file that one of the rows reads is refused, whatever name the target was given; the
 // source stays whole. On another file it erases it and writes the copy.
 TEST_F(Table, ErasingASourceIsRefusedAsAFile) {
@@ -163,4 +181,34 @@ TEST_F(Table, PathModeChoosesTheFilesInThePicker) {
     EXPECT_TRUE(saw("Sélecter fichier"));
     EXPECT_TRUE(saw("Nouveau fichier: DEMO    .100"));
     EXPECT_EQ(tm.read_file("ARCHIV/PICK.100"), records('D', 2, 3) + copy_end("PICK    .100"));
+}
+
+// In path mode a file chosen for a row ends the name cell as Enter does, whatever key left the
+// drive cell; only after F6 does it go on back to the drive cell.
+TEST_F(Table, PathModeAChosenFileEndsTheNameCell) {
+    struct Case {
+        const char* name;
+        std::vector<Step> to_the_picker;
+    } cases[] = {
+        {"Enter", k({keys::Enter})},
+        {"PgDn", k({keys::PgDn})},
+        {"PgUp", k({keys::PgUp})},
+        {"Ctrl+PgUp", k({keys::CtrlPgUp})},
+        {"Ctrl+PgDn", k({keys::CtrlPgDn})},
+        {"Ctrl+Left", k({keys::CtrlLeft})},
+        {"Ctrl+Right", k({keys::CtrlRight})},
+        // F6 on the first record: the picker again, and the file chosen there goes back to the drive.
+        {"F6", k({keys::Enter, keys::Down, keys::Enter, keys::F6, keys::Down, keys::Enter, keys::Enter})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(tm.path("ARCHIV/PICK.100"));
+        token();
+        shots.taken.clear();
+        tm.keys(keys::F2, keys::Enter, c.to_the_picker, keys::Down, keys::Enter, "2", keys::Enter, "3", keys::Enter,
+                keys::F1, keys::Enter, keys::F2, "PICK", keys::Enter, at_menu(), keys::Esc);
+        expect_back_at_the_menu(run());
+        EXPECT_EQ(last_with("│Dr.│").text(8, 11, 45), "C │ DEMO    .100 │       2│       3│       2 ");
+        EXPECT_EQ(tm.read_file("ARCHIV/PICK.100"), records('D', 2, 3) + copy_end("PICK    .100"));
+    }
 }

@@ -3,7 +3,8 @@
 # second data file; the launcher stand-in starts zelb ("2"), which appends a range of the second
 # file to the indexed demo file, hands off to the index builder qaz, which indexes the new records
 # and starts zelb again through START.QZ1; idxcheck then finds a key for each new record and
-# none for the others.
+# none for the others. Then in path mode a row's file is chosen in the file picker and copied into
+# a new file named there.
 #   zelb.sh BIN_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,6 +74,40 @@ cmp -s "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" || {
   diff "$E2E_DIR/want.txt" "$E2E_DIR/got.txt" | head -5 >&2
   e2e_fail "the index does not hold exactly the new records' keys"
 }
+
+# Path mode: the name cell opens the file picker, here after PgDn on the drive cell, which lists
+# each file with its size and date; NEU.100 is chosen there and the table goes on with its
+# records; the target is a new file typed with F2.
+e2e_keys F2
+e2e_wait "ESC= FIN      "
+e2e_keys Enter
+e2e_wait "Sauvegarder / Copier / Interclasser"
+e2e_keys PageDown
+e2e_wait "Sélecter fichier"
+# A file's line in whole: its name, its size and its date with the year's two digits.
+e2e_wait "│      NEU.100     4100 $(date -r "$c/ARCHIV/NEU.100" +%d.%m.%y) │"
+e2e_keys N Enter
+e2e_wait_gone "Sélecter fichier"
+e2e_keys 3 Enter
+e2e_keys 7 Enter
+e2e_wait "       5 │"
+e2e_screen | grep -qF "│ C │ NEU     .100 │       3│       7│       5 │" || e2e_fail "row 1 is not NEU.100, 3 to 7"
+e2e_keys F1
+e2e_wait "Drive but: C"
+e2e_keys Enter
+e2e_wait "ESC= Interruption  F2= Nouveau │"
+e2e_keys F2
+e2e_wait "Nouveau fichier: DEMO    .100"
+e2e_keys P I C K Enter
+e2e_wait "Sauvegarde/copie/interclas./conversion"
+perl -e '
+  my ($neu, $pick) = @ARGV;
+  local $/;
+  open(my $n, "<:raw", $neu) or die; my $src = <$n>;
+  open(my $p, "<:raw", $pick) or die; my $now = <$p>;
+  my $want = substr($src, 2 * 100, 5 * 100) . "\x1A-Fin fichier depuis : PICK    .100" . ("-" x 65);
+  exit($want eq $now ? 0 : 1);
+' "$c/ARCHIV/NEU.100" "$c/ARCHIV/PICK.100" || e2e_fail "PICK.100 is not records 3 to 7 of NEU.100"
 
 # Out of zelb to the launcher, and out of the launcher.
 e2e_keys Escape
