@@ -20,6 +20,7 @@
 #include "platform/diskcache.h"
 #include "platform/dirnames.h"
 #include "platform/dosfs_detail.h"
+#include "platform/rangecopy.h"
 
 namespace platform {
 
@@ -783,6 +784,52 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     hd->pos += done;
     if (hd->cache) hd->cache->set_size(std::max(hd->cache->size(), hd->pos));
     return {done, DosErr::None};
+}
+
+DosFs::Copied DosFs::copy(std::uint16_t from, std::uint16_t to, std::uint32_t n) {
+    Impl::Handle* src = impl_->handle(from);
+    Impl::Handle* dst = impl_->handle(to);
+    if (!src) return {0, DosErr::InvalidHandle, false};
+    if (!dst) return {0, DosErr::InvalidHandle, true};
+    if (src->access == 1) return {0, DosErr::AccessDenied, false};
+    if (dst->access == 0) return {0, DosErr::AccessDenied, true};
+    if (impl_->fault || src->cache || dst->cache) {
+        // A fault hook or a disk cache has its say on every read and write: through a buffer.
+        Copied out;
+        std::vector<char> buffer(std::min<std::uint32_t>(n, 1 << 16));
+        while (out.done < n) {
+            const Transfer r = read(from, buffer.data(), std::min<std::uint32_t>(n - out.done, buffer.size()));
+            if (r.err != DosErr::None) return out.done ? out : Copied{0, r.err, false};
+            if (r.done == 0) break;
+            const Transfer w = write(to, buffer.data(), r.done);
+            if (w.err != DosErr::None) {
+                seek(from, -static_cast<std::int64_t>(r.done), 1);
+                return out.done ? out : Copied{0, w.err, true};
+            }
+            out.done += w.done;
+            if (w.done < r.done) {
+                seek(from, -static_cast<std::int64_t>(r.done - w.done), 1);
+                break;
+            }
+        }
+        return out;
+    }
+    impl_->tick();
+    const std::uint32_t readable = below_limit(src->pos, n);
+    std::uint32_t count = below_limit(dst->pos, readable);
+    const Impl::Drive* d = impl_->drive(dst->drive);
+    const bool cap = d && d->cap >= 0;
+    std::int64_t pos = 0, size = 0;
+    if (cap) count = impl_->capped(*dst, count, pos, size);
+    if (count == 0) return {};
+    const RangeCopied r = copy_range(src->fd, src->pos, dst->fd, dst->pos, count);
+    if (r.done == 0 && r.err != 0)
+        return {0, dos_error_of_errno(r.err, r.in_write ? FsOp::Write : FsOp::Read), r.in_write};
+    const auto done = static_cast<std::int64_t>(r.done);
+    if (cap && pos + done > size) impl_->account(dst->drive, pos + done - size);
+    src->pos += done;
+    dst->pos += done;
+    return {static_cast<std::uint32_t>(r.done), DosErr::None, false};
 }
 
 DosFs::Position DosFs::seek(std::uint16_t handle, std::int64_t distance, int whence) {
