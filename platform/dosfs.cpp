@@ -18,7 +18,9 @@
 #include <filesystem>
 
 #include "platform/diskcache.h"
+#include "platform/dirnames.h"
 #include "platform/dosfs_detail.h"
+#include "platform/rangecopy.h"
 
 namespace platform {
 
@@ -129,6 +131,7 @@ struct DosFs::Impl {
     std::function<void()> idle;
     FaultHook* fault = nullptr;
     std::function<std::optional<DosFs::Medium>(char)> medium;
+    mutable FolderNames names;  // the listings of host folders, kept between lookups
 
     Drive* drive(char letter) const {
         letter = upper_cp(letter);
@@ -155,37 +158,58 @@ struct DosFs::Impl {
     }
 
     // Finds the host entry of DOS name `c` in host folder `dir`: the caller's spelling, the
-    // upper-case and the lower-case name first (one lstat each), then a listing. A symbolic
-    // link counts only when it leads to a place inside the drive's folder.
+    // upper-case and the lower-case name first, then the folder's listing. A listing is kept
+    // between lookups (dirnames.h), so that a name in mixed case costs one lstat while the
+    // folder does not change. A symbolic link counts only when it leads to a place inside the
+    // drive's folder.
     enum class Found { No, Yes, Escape };
     Found find_entry(const Drive& d, const std::string& dir, const Component& c, std::string& host,
                      struct stat& st) const {
-        const std::string tries[3] = {host_name_of_dos(c.written), host_name_of_dos(c.name),
-                                      host_name_of_dos(lower(c.name))};
-        for (int i = 0; i < 3; ++i) {
-            if ((i == 1 && tries[1] == tries[0]) || (i == 2 && (tries[2] == tries[0] || tries[2] == tries[1])))
-                continue;
-            const std::string p = join(dir, tries[i]);
-            if (::lstat(p.c_str(), &st) == 0) {
-                host = p;
-                return follow(d, host, st);
-            }
-        }
+        std::vector<std::string> tries;
+        for (std::string t : {host_name_of_dos(c.written), host_name_of_dos(c.name), host_name_of_dos(lower(c.name))})
+            if (std::find(tries.begin(), tries.end(), t) == tries.end()) tries.push_back(std::move(t));
+        const auto at = [&](const std::string& name) {
+            const std::string p = join(dir, name);
+            if (::lstat(p.c_str(), &st) != 0) return false;
+            host = p;
+            return true;
+        };
+        const std::vector<std::string> kept = names.spellings(dir, c.name, tries);
+        for (const std::string& k : kept)
+            if (at(k)) return follow(d, host, st);
+        if (!kept.empty()) names.forget(dir);  // the folder changed since its listing
+        for (const std::string& t : tries)
+            if (std::find(kept.begin(), kept.end(), t) == kept.end() && at(t)) return follow(d, host, st);
+        // Under none of those spellings: a kept listing of the unchanged folder says there is
+        // none; otherwise the folder is read again.
+        struct stat now {};
+        if (kept.empty() && names.kept(dir) && ::stat(dir.c_str(), &now) == 0 && names.current(dir, now))
+            return Found::No;
+        if (!list_folder(dir)) return Found::No;
+        for (const std::string& k : names.spellings(dir, c.name, tries))
+            if (at(k)) return follow(d, host, st);
+        return Found::No;
+    }
+
+    // Reads host folder `dir` into the kept listings; false when it cannot be read.
+    bool list_folder(const std::string& dir) const {
+        struct timespec listed_at {};
+        ::clock_gettime(CLOCK_REALTIME, &listed_at);
         DIR* dp = ::opendir(dir.c_str());
-        if (!dp) return Found::No;
-        Found result = Found::No;
+        if (!dp) return false;
+        struct stat before {};
+        if (::fstat(::dirfd(dp), &before) != 0) {
+            ::closedir(dp);
+            return false;
+        }
+        names.begin(dir, before, listed_at);
         while (const dirent* e = ::readdir(dp)) {
             const std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            if (dos_name_of_host(n) != c.name) continue;
-            const std::string p = join(dir, n);
-            if (::lstat(p.c_str(), &st) != 0) continue;
-            host = p;
-            result = follow(d, host, st);
-            break;
+            if (std::string dos = dos_name_of_host(n); !dos.empty()) names.add(dir, dos, n);
         }
         ::closedir(dp);
-        return result;
+        return true;
     }
 
     // For a symbolic link: whether it stays inside the drive; `st` becomes its target's.
@@ -198,7 +222,31 @@ struct DosFs::Impl {
         return Found::Yes;
     }
 
+    // Whether the drive's folder is there and can be read (else the drive is not ready).
+    static bool drive_ready(const Drive& d, struct stat& st) {
+        return ::stat(d.folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               ::access(d.folder.c_str(), R_OK | X_OK) == 0;
+    }
+
+    // Walks a DOS path down the host folders. A walk to an entry that finds it asks nothing
+    // more of the host; one that fails or finds nothing then tests the drive, so that a drive
+    // that is not ready is told apart from a missing name.
     Walk walk(std::string_view path, Target target) const {
+        if (target == Target::Pattern) return walk_names(path, target, true);
+        Walk w = walk_names(path, target, false);
+        if (w.err == DosErr::InvalidDrive || (w.err == DosErr::None && w.exists && !w.root)) return w;
+        struct stat rst {};
+        if (!drive_ready(*drive(w.drive), rst)) {
+            Walk none;
+            none.drive = w.drive;
+            none.err = DosErr::DriveNotReady;
+            return none;
+        }
+        if (w.root) w.st = rst;
+        return w;
+    }
+
+    Walk walk_names(std::string_view path, Target target, bool check_drive) const {
         Walk w;
         if (const std::size_t nul = path.find('\0'); nul != std::string_view::npos)
             path = path.substr(0, nul);
@@ -213,8 +261,7 @@ struct DosFs::Impl {
             return w;
         }
         struct stat rst {};
-        if (::stat(d->folder.c_str(), &rst) != 0 || !S_ISDIR(rst.st_mode) ||
-            ::access(d->folder.c_str(), R_OK | X_OK) != 0) {
+        if (check_drive && !drive_ready(*d, rst)) {
             w.err = DosErr::DriveNotReady;
             return w;
         }
@@ -739,6 +786,52 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     return {done, DosErr::None};
 }
 
+DosFs::Copied DosFs::copy(std::uint16_t from, std::uint16_t to, std::uint32_t n) {
+    Impl::Handle* src = impl_->handle(from);
+    Impl::Handle* dst = impl_->handle(to);
+    if (!src) return {0, DosErr::InvalidHandle, false};
+    if (!dst) return {0, DosErr::InvalidHandle, true};
+    if (src->access == 1) return {0, DosErr::AccessDenied, false};
+    if (dst->access == 0) return {0, DosErr::AccessDenied, true};
+    if (impl_->fault || src->cache || dst->cache) {
+        // A fault hook or a disk cache has its say on every read and write: through a buffer.
+        Copied out;
+        std::vector<char> buffer(std::min<std::uint32_t>(n, 1 << 16));
+        while (out.done < n) {
+            const Transfer r = read(from, buffer.data(), std::min<std::uint32_t>(n - out.done, buffer.size()));
+            if (r.err != DosErr::None) return out.done ? out : Copied{0, r.err, false};
+            if (r.done == 0) break;
+            const Transfer w = write(to, buffer.data(), r.done);
+            if (w.err != DosErr::None) {
+                seek(from, -static_cast<std::int64_t>(r.done), 1);
+                return out.done ? out : Copied{0, w.err, true};
+            }
+            out.done += w.done;
+            if (w.done < r.done) {
+                seek(from, -static_cast<std::int64_t>(r.done - w.done), 1);
+                break;
+            }
+        }
+        return out;
+    }
+    impl_->tick();
+    const std::uint32_t readable = below_limit(src->pos, n);
+    std::uint32_t count = below_limit(dst->pos, readable);
+    const Impl::Drive* d = impl_->drive(dst->drive);
+    const bool cap = d && d->cap >= 0;
+    std::int64_t pos = 0, size = 0;
+    if (cap) count = impl_->capped(*dst, count, pos, size);
+    if (count == 0) return {};
+    const RangeCopied r = copy_range(src->fd, src->pos, dst->fd, dst->pos, count);
+    if (r.done == 0 && r.err != 0)
+        return {0, dos_error_of_errno(r.err, r.in_write ? FsOp::Write : FsOp::Read), r.in_write};
+    const auto done = static_cast<std::int64_t>(r.done);
+    if (cap && pos + done > size) impl_->account(dst->drive, pos + done - size);
+    src->pos += done;
+    dst->pos += done;
+    return {static_cast<std::uint32_t>(r.done), DosErr::None, false};
+}
+
 DosFs::Position DosFs::seek(std::uint16_t handle, std::int64_t distance, int whence) {
     Impl::Handle* hd = impl_->handle(handle);
     if (!hd) return {0, DosErr::InvalidHandle};
@@ -854,6 +947,7 @@ DosErr DosFs::remove(std::string_view path) {
     if (const DosErr e = impl_->hook(FsOp::Remove, w.host); e != DosErr::None) return e;
     impl_->tick();
     if (::unlink(w.host.c_str()) != 0) return dos_error_of_errno(errno, FsOp::Remove);
+    impl_->names.removed(w.dir_host, w.last.name, w.host.substr(w.host.rfind('/') + 1));
     impl_->account(w.drive, -static_cast<std::int64_t>(w.st.st_size));
     return DosErr::None;
 }
@@ -878,12 +972,16 @@ DosErr DosFs::rename(std::string_view from, std::string_view to) {
     if (const DosErr e = impl_->hook(FsOp::Rename, f.host); e != DosErr::None) return e;
     impl_->tick();
     // The target cannot be replaced, even if it appears meanwhile.
-    if (::renameat2(AT_FDCWD, f.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    const auto renamed = [&] {
+        impl_->names.removed(f.dir_host, f.last.name, f.host.substr(f.host.rfind('/') + 1));
         return DosErr::None;
+    };
+    if (::renameat2(AT_FDCWD, f.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return renamed();
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0 && !t.exists) return DosErr::AccessDenied;
-        if (::rename(f.host.c_str(), target.c_str()) == 0) return DosErr::None;
+        if (::rename(f.host.c_str(), target.c_str()) == 0) return renamed();
     }
     return dos_error_of_errno(errno, FsOp::Rename);
 }
@@ -995,14 +1093,23 @@ DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindS
         if (fcb_match(pat, "..") && ::stat(parent.c_str(), &s) == 0) add("..", s);
     }
     if (!w.last.name.empty()) {
+        struct timespec listed_at {};
+        ::clock_gettime(CLOCK_REALTIME, &listed_at);
         DIR* dp = ::opendir(w.dir_host.c_str());
         if (!dp) return DosErr::PathNotFound;
         const int dfd = ::dirfd(dp);
+        // The listing is kept for the lookups of the names it found (a search is often followed
+        // by an operation on each file).
+        struct stat before {};
+        const bool keep = ::fstat(dfd, &before) == 0;
+        if (keep) impl_->names.begin(w.dir_host, before, listed_at);
         while (const dirent* e = ::readdir(dp)) {
             const std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
             std::string name = dos_name_of_host(n);
-            if (name.empty() || !fcb_match(pat, name)) continue;
+            if (name.empty()) continue;
+            if (keep) impl_->names.add(w.dir_host, name, n);
+            if (!fcb_match(pat, name)) continue;
             struct stat s {};
             if (::fstatat(dfd, e->d_name, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
             const bool link = S_ISLNK(s.st_mode);

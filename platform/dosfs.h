@@ -183,6 +183,17 @@ public:
     // kMaxFileBytes. n == 0 sets the file's length to the file pointer (cutting or extending it
     // with zeros).
     Transfer write(std::uint16_t handle, const void* buffer, std::uint32_t n);
+    // Copies up to n bytes from `from`'s file pointer to `to`'s, as a read and a write of the
+    // same bytes would, inside the host's kernel where it can; both pointers move by the bytes
+    // copied. done < n at the end of the source, or where the target takes no more (as for a
+    // write). A failure with nothing copied gives its error, and `in_write` tells whether it was
+    // the target's.
+    struct Copied {
+        std::uint32_t done = 0;
+        DosErr err = DosErr::None;
+        bool in_write = false;
+    };
+    Copied copy(std::uint16_t from, std::uint16_t to, std::uint32_t n);
 
     struct Position {
         std::int64_t offset = 0;

@@ -36,13 +36,13 @@ bool set_lock(int fd, std::int64_t offset, short type, bool wait = false) {
     }
 }
 
-// Whether another open file description holds a lock on the byte.
-bool held_by_other(int fd, std::int64_t offset) {
+// Whether another open file description holds a lock on one of the `length` bytes from `offset`.
+bool held_by_other(int fd, std::int64_t offset, std::int64_t length = 1) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
-    fl.l_len = 1;
+    fl.l_len = length;
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;
 }
@@ -167,7 +167,7 @@ bool ShareTable::in_use(const FileId& id, const std::string& host_path) const {
     if (files_.count({id.device, id.inode})) return true;
     const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
-    const bool used = held_by_other(fd, offset_of(kR)) || held_by_other(fd, offset_of(kW));
+    const bool used = held_by_other(fd, offset_of(kR), 2);  // the R byte and the W byte after it
     ::close(fd);
     return used;
 }

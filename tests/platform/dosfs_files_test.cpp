@@ -1,5 +1,7 @@
 // DOS handles, find first/next, the name services and the error tables.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +11,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_detail.h"
+#include "platform/rangecopy.h"
 #include "platform/testing/other_process.h"
 #include "platform/testing/sparse_file.h"
 #include "platform/testing/test_machine.h"
@@ -681,4 +684,117 @@ TEST(DosErrors, DosCodesMapToRunTimeErrorNumbers) {
     for (const auto& c : cases) EXPECT_EQ(runtime_error_of(c.e), c.number) << code(c.e);
     EXPECT_EQ(runtime_error_text(53), "File not found");
     EXPECT_EQ(runtime_error_text(75), "Path/File access error");
+}
+
+// A copy between two handles moves the bytes and both pointers as a read and a write would, in
+// the kernel or through a buffer, and stops where the source ends or the target takes no more.
+TEST_F(DosFiles, ACopyBetweenHandlesIsAReadAndAWriteOfTheSameBytes) {
+    std::string source(200000, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 7919) >> 3);
+    tm.write_file("SRC.DAT", source);
+    const auto s = fs().open("C:\\SRC.DAT", 0, 0);
+    ASSERT_EQ(s.err, DosErr::None);
+    const std::uint16_t t = make("C:\\DST.DAT", "0123456789abc");
+    struct Hook : FaultHook {
+        FsOp fail = FsOp::Find;
+        DosErr before(FsOp op, const std::string&, std::uint32_t&) override {
+            return op == fail ? DosErr::AccessDenied : DosErr::None;
+        }
+    } hook;
+    struct Step {
+        const char* what;
+        bool hooked;         // a fault hook installed: the copy goes through a buffer
+        std::int64_t from, to;
+        std::uint32_t n, done;
+    } steps[] = {
+        {"in the kernel", false, 1000, 10, 150000, 150000},
+        {"through a buffer", true, 151000, 150010, 40000, 40000},
+        {"past the source's end", false, 191000, 190010, 50000, 9000},
+        {"nothing left", false, 200000, 199010, 10, 0},
+    };
+    for (const Step& st : steps) {
+        fs().set_fault_hook(st.hooked ? &hook : nullptr);
+        fs().seek(s.handle, st.from, 0);
+        fs().seek(t, st.to, 0);
+        const auto c = fs().copy(s.handle, t, st.n);
+        EXPECT_EQ(c.err, DosErr::None) << st.what;
+        EXPECT_EQ(c.done, st.done) << st.what;
+        EXPECT_EQ(fs().seek(s.handle, 0, 1).offset, st.from + st.done) << st.what;
+        EXPECT_EQ(fs().seek(t, 0, 1).offset, st.to + st.done) << st.what;
+    }
+    fs().set_fault_hook(nullptr);
+    EXPECT_EQ(tm.read_file("DST.DAT"), "0123456789" + source.substr(1000));
+    // A failure names its side and moves no pointer.
+    for (FsOp op : {FsOp::Read, FsOp::Write}) {
+        hook.fail = op;
+        fs().set_fault_hook(&hook);
+        fs().seek(s.handle, 0, 0);
+        fs().seek(t, 5, 0);
+        const auto c = fs().copy(s.handle, t, 100);
+        EXPECT_EQ(c.err, DosErr::AccessDenied);
+        EXPECT_EQ(c.in_write, op == FsOp::Write);
+        EXPECT_EQ(c.done, 0u);
+        EXPECT_EQ(fs().seek(s.handle, 0, 1).offset, 0);
+        EXPECT_EQ(fs().seek(t, 0, 1).offset, 5);
+    }
+    fs().set_fault_hook(nullptr);
+    EXPECT_EQ(fs().copy(t, s.handle, 10).in_write, true);  // the source is open for reading only
+    EXPECT_EQ(fs().copy(t, s.handle, 10).err, DosErr::AccessDenied);
+    fs().close(s.handle);
+    fs().close(t);
+}
+
+TEST_F(DosFiles, ACopyOntoACappedDriveIsShortAndLeavesTheSourceAtWhatWasCopied) {
+    tm.write_file("SRC.DAT", std::string(3000, 'x'));
+    const auto s = fs().open("C:\\SRC.DAT", 0, 0);
+    const auto t = fs().create("D:\\DST.DAT");
+    ASSERT_EQ(t.err, DosErr::None);
+    const auto c = fs().copy(s.handle, t.handle, 3000);
+    EXPECT_EQ(c.err, DosErr::None);
+    EXPECT_EQ(c.done, 1000u);  // the cap of drive D
+    EXPECT_EQ(fs().seek(s.handle, 0, 1).offset, 1000);
+    EXPECT_EQ(fs().copy(s.handle, t.handle, 10).done, 0u);
+    fs().close(s.handle);
+    fs().close(t.handle);
+    EXPECT_EQ(tm.read_file("DST.DAT", 'D'), std::string(1000, 'x'));
+}
+
+// Where the kernel refuses (another file system, a target it cannot write) the buffer copies.
+TEST(DosRangeCopy, TheBufferTakesOverWhereTheKernelRefuses) {
+    const fs::path dir = fs::temp_directory_path() / ("rangecopy-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    std::ofstream(dir / "src", std::ios::binary) << bytes;
+    const int from = ::open((dir / "src").c_str(), O_RDONLY);
+    struct Case {
+        const char* what;
+        fs::path target;
+        bool kernel;
+    } cases[] = {
+        {"the buffer alone", dir / "a", false},
+        {"the kernel", dir / "b", true},
+        {"onto another file system", fs::path("/dev/shm") / ("rangecopy-" + std::to_string(::getpid())), true},
+    };
+    for (const Case& c : cases) {
+        if (!fs::is_directory(c.target.parent_path())) continue;
+        const int to = ::open(c.target.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(to, 0) << c.what;
+        const auto r = dosfs_detail::copy_range(from, 500, to, 0, 99000, c.kernel);
+        EXPECT_EQ(r.done, 99000u) << c.what;
+        EXPECT_EQ(r.err, 0) << c.what;
+        ::close(to);
+        std::ifstream in(c.target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes.substr(500, 99000)) << c.what;
+        fs::remove(c.target);
+    }
+    // A target open for reading only: the failure is the target's.
+    const int ro = ::open((dir / "src").c_str(), O_RDONLY);
+    const auto r = dosfs_detail::copy_range(from, 0, ro, 0, 100);
+    EXPECT_EQ(r.done, 0u);
+    EXPECT_EQ(r.err, EBADF);
+    EXPECT_TRUE(r.in_write);
+    ::close(ro);
+    ::close(from);
+    fs::remove_all(dir);
 }

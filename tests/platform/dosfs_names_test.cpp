@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/dirnames.h"
 #include "platform/dosfs_detail.h"
 #include "platform/testing/test_machine.h"
 
@@ -305,4 +307,99 @@ TEST_F(DosPaths, ListingsShowOnly83NamesUpperCase) {
     EXPECT_TRUE(st.current.link);
     ASSERT_EQ(fs().find_first("C:\\INLINK\\DEMO.100", 0x27, st), DosErr::None);
     EXPECT_FALSE(st.current.link);  // a file reached through a link is no link itself
+}
+
+// Another program may change a folder between two lookups: a name found before is looked for
+// again on the host, and a name absent before is looked for again unless the folder provably did
+// not change.
+TEST_F(DosPaths, FolderChangedBetweenLookupsNeverFindsARemovedFileNorMissesANewOne) {
+    const fs::path dir = tm.folder('C') / "archiv";
+    for (int i = 0; i < 50; ++i) std::ofstream(dir / ("Mix" + std::to_string(i) + ".txt")) << i;
+    const auto there = [&](const char* dos) { return fs().file_id(dos).has_value(); };
+    FindState st;
+    ASSERT_EQ(fs().find_first("C:\\ARCHIV\\*.*", 0x27, st), DosErr::None);  // the listing is kept
+    ASSERT_TRUE(there("C:\\ARCHIV\\MIX7.TXT"));
+    ASSERT_TRUE(there("C:\\ARCHIV\\DEMO.100"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* dos;
+        bool exists;
+        const char* rel;  // the host entry found
+    } steps[] = {
+        {"removed", [&] { fs::remove(dir / "Mix7.txt"); }, "C:\\ARCHIV\\MIX7.TXT", false, ""},
+        {"renamed away", [&] { fs::rename(dir / "Demo.100", dir / "Demo.200"); }, "C:\\ARCHIV\\DEMO.100", false, ""},
+        {"renamed in", [] {}, "C:\\ARCHIV\\DEMO.200", true, "archiv/Demo.200"},
+        {"new in mixed case", [&] { std::ofstream(dir / "Neu.Txt") << "n"; }, "C:\\ARCHIV\\NEU.TXT", true, "archiv/Neu.Txt"},
+        {"replaced in another case", [&] { fs::remove(dir / "Mix8.txt"); std::ofstream(dir / "mIX8.TXT") << "8"; },
+         "C:\\ARCHIV\\MIX8.TXT", true, "archiv/mIX8.TXT"},
+        {"a new directory", [&] { fs::create_directory(dir / "Sub2"); std::ofstream(dir / "Sub2" / "In.txt") << "i"; },
+         "C:\\ARCHIV\\SUB2\\IN.TXT", true, "archiv/Sub2/In.txt"},
+    };
+    for (const Step& s : steps) {
+        // Looked up (and so kept) before the change, as another program makes it.
+        (void)fs().resolve(s.dos);
+        s.change();
+        EXPECT_EQ(there(s.dos), s.exists) << s.what;
+        if (s.exists) {
+            EXPECT_EQ(fs().resolve(s.dos).host, host(s.rel)) << s.what;
+            const auto o = fs().open(s.dos, 0, 0);
+            EXPECT_EQ(o.err, DosErr::None) << s.what;
+            if (o.handle) fs().close(o.handle);
+        } else {
+            EXPECT_EQ(fs().open(s.dos, 0, 0).err, DosErr::FileNotFound) << s.what;
+        }
+    }
+    // The program's own removals and renames over a kept listing.
+    EXPECT_EQ(fs().remove("C:\\ARCHIV\\MIX9.TXT"), DosErr::None);
+    EXPECT_FALSE(there("C:\\ARCHIV\\MIX9.TXT"));
+    EXPECT_EQ(fs().rename("C:\\ARCHIV\\MIX10.TXT", "C:\\ARCHIV\\MIX99.TXT"), DosErr::None);
+    EXPECT_FALSE(there("C:\\ARCHIV\\MIX10.TXT"));
+    EXPECT_EQ(tm.read_file("archiv/MIX99.TXT"), "10");
+    // A folder that goes after a name in it was found: the path is not found.
+    fs::rename(tm.folder('C') / "archiv", tm.folder('C') / "gone");
+    EXPECT_EQ(fs().open("C:\\ARCHIV\\MIX11.TXT", 0, 0).err, DosErr::PathNotFound);
+}
+
+TEST(DosFolderNames, AnAbsentNameIsTrustedOnlyForAFolderUnchangedSinceLongBeforeItsListing) {
+    using dosfs_detail::FolderNames;
+    struct stat before {};
+    before.st_dev = 1;
+    before.st_ino = 2;
+    before.st_size = 4096;
+    before.st_mtim = {1000, 0};
+    before.st_ctim = {1000, 0};
+    const struct timespec late {1010, 0}, soon {1001, 0};
+    struct Case {
+        const char* what;
+        struct timespec listed_at;
+        std::function<void(struct stat&)> change;
+        bool current;
+    } cases[] = {
+        {"unchanged", late, [](struct stat&) {}, true},
+        {"listed within the clock's granularity", soon, [](struct stat&) {}, false},
+        {"modified", late, [](struct stat& s) { s.st_mtim.tv_nsec = 1; }, false},
+        {"status changed", late, [](struct stat& s) { s.st_ctim.tv_sec = 1005; }, false},
+        {"grew", late, [](struct stat& s) { s.st_size = 8192; }, false},
+        {"another folder", late, [](struct stat& s) { s.st_ino = 3; }, false},
+    };
+    for (const Case& c : cases) {
+        FolderNames names;
+        EXPECT_FALSE(names.current("/d", before)) << c.what;
+        names.begin("/d", before, c.listed_at);
+        names.add("/d", "A.TXT", "a.txt");
+        struct stat now = before;
+        c.change(now);
+        EXPECT_EQ(names.current("/d", now), c.current) << c.what;
+    }
+    // Spellings: the preferred ones first, then listing order; a removal takes one away.
+    FolderNames names;
+    names.begin("/d", before, late);
+    for (const char* h : {"Ab.txt", "AB.TXT", "ab.txt"}) names.add("/d", "AB.TXT", h);
+    EXPECT_EQ(names.spellings("/d", "AB.TXT", {"ab.txt", "AB.TXT"}),
+              (std::vector<std::string>{"ab.txt", "AB.TXT", "Ab.txt"}));
+    names.removed("/d", "AB.TXT", "AB.TXT");
+    EXPECT_EQ(names.spellings("/d", "AB.TXT", {"AB.TXT"}), (std::vector<std::string>{"Ab.txt", "ab.txt"}));
+    EXPECT_TRUE(names.spellings("/d", "X.TXT", {}).empty());
 }
