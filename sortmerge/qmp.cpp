@@ -15,6 +15,7 @@
 #include "rearrange/meldung.h"
 #include "rearrange/state.h"
 #include "sortmerge/datafile.h"
+#include "sortmerge/indexes.h"
 #include "sortmerge/keys.h"
 #include "sortmerge/segsort.h"
 
@@ -52,6 +53,9 @@ constexpr auto kNoMemory = "Mémoire insuffisante - tri impossible"_cp;
 constexpr auto kNoSpace = "Place disque insuffisante - tri impossible"_cp;
 constexpr auto kInUse = "Fichier utilisé par un autre programme - tri impossible"_cp;
 constexpr auto kDiskError = "Erreur disque - tri abandonné, fichier inchangé"_cp;
+constexpr auto kIndexedNoMask = "Fichier indexé sans masque connu (PNAME.QZ1) - tri impossible"_cp;
+constexpr auto kIndexedOtherLength = "Fichier indexé: longueur différente du masque - tri impossible"_cp;
+constexpr auto kNoHandOff = "QAZX.QZ1 non écrit - tri abandonné, fichier inchangé"_cp;
 
 constexpr auto kFileSize = "Taille fichier:"_cp;
 constexpr auto kSortingData = "Tri données "_cp;
@@ -217,6 +221,13 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
         fs().close(job.data);
         normal_end();
     }
+    // Sorting moves every record under the file's indexes: they are rebuilt afterwards, which
+    // needs the mask they were made with.
+    const Indexes indexes = indexes_of(job.path, job.L);
+    if (indexes.state == Indexes::State::NoMask || indexes.state == Indexes::State::OtherLength) {
+        fs().close(job.data);
+        refuse(indexes.state == Indexes::State::NoMask ? std::string_view(kIndexedNoMask) : std::string_view(kIndexedOtherLength));
+    }
     show(50, 5, std::string(kFileSize) + dialog::number_text(static_cast<long>(job.size)));
 
     const std::int64_t total = job.size / job.L - 1;
@@ -271,6 +282,12 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     // The list for the segments sorted, then the sorted file in the data file's place.
     const std::optional<std::int64_t> before = append_list(lead, segments, n, done);
     if (!before) abandon(job, kDiskError);
+    // The rebuild of the indexes is asked for before the records move, so that a program
+    // stopped in between leaves it for the launcher's index builder.
+    if (indexes.found() && !write_rebuild_hand_off(indexes, kTemporaryStem)) {
+        cut_back(*before);
+        abandon(job, kNoHandOff);
+    }
     const DosErr put = fs().commit_temporary(job.out, job.temporary, job.path);
     job.out = 0;
     fs().close(job.data);
@@ -279,6 +296,7 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
         refuse(put == DosErr::SharingViolation || put == DosErr::LockViolation ? std::string_view(kInUse) : std::string_view(kDiskError));
     }
 
+    if (indexes.found() && (escaped || segments == 1)) hand_to_index_builder();
     if (escaped || segments == 1) normal_end();
     show(50, 13, kMerging);
     lowlevel::COLPRINT(50, 15, 14, 12, kPleaseWait);
