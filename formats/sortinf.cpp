@@ -40,6 +40,13 @@ public:
         at_ += comma + 1;
         return rest.substr(0, comma);
     }
+    // The next item that is not all blanks (an empty line reads as no item where a number is due).
+    std::optional<std::string_view> next_filled() {
+        for (;;) {
+            const auto item = next();
+            if (!item || !trim_blanks(*item).empty()) return item;
+        }
+    }
 
 private:
     std::span<const std::string_view> lines_;
@@ -78,6 +85,7 @@ SortInf read_sort_inf(std::string_view bytes) {
     s.record_length = *record_length;
     s.key_count = *key_count;
 
+    std::size_t keys_end = 0;  // the byte behind the last key item
     for (int k = 1; k <= s.key_count; ++k) {
         s.fault_key = k;
         s.fault = RequestFault::Key;
@@ -91,16 +99,19 @@ SortInf read_sort_inf(std::string_view bytes) {
             return s;
         }
         s.keys.push_back(SortKey{*c, *n, *d, std::string(trim_blanks(*flag))});
+        keys_end = static_cast<std::size_t>(flag->data() + flag->size() - bytes.data());
     }
     s.fault_key = 0;
     s.fault = s.key_length() > kMaxKeyString ? RequestFault::KeysTooLong : RequestFault::None;
     if (!s.sound()) return s;
+    s.text_after_keys = bytes.substr(keys_end).find_first_not_of(" \r\n") != std::string_view::npos;
+    s.ends_with_line_end = bytes.back() == '\r' || bytes.back() == '\n';
 
-    const auto count = items.next();
+    const auto count = items.next_filled();
     const auto segments = count ? number_in(*count, 1, std::numeric_limits<std::int32_t>::max()) : std::nullopt;
     if (!segments) return s;
     for (int i = 1; i <= *segments; ++i) {
-        const auto item = items.next();
+        const auto item = items.next_filled();
         const auto start = item ? number_in(*item, 1, std::numeric_limits<std::int32_t>::max()) : std::nullopt;
         const bool rising = start && (s.segment_starts.empty() ? *start == 1 : *start > s.segment_starts.back());
         if (!rising) {

@@ -17,8 +17,10 @@
 //
 // Direction words, one rule for both programs: trimmed and upper-cased, "AUF" is ascending and
 // "AB" descending; any other word is refused. The key string (the key parts one after another)
-// holds at most 240 bytes. Each sort appends a list; only the first one, right behind the keys,
-// is read, so a caller writes the file afresh for every sort.
+// holds at most 240 bytes. The segment list is read from the first item behind the keys that is
+// not all blanks (empty lines before it and between its numbers are passed over). A sort
+// appends its list only to a request that holds nothing but blanks and line ends behind its
+// keys, so a caller writes the file afresh for every sort.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,12 @@ struct SortInf {
     int record_length = 0;
     int key_count = 0;
     std::vector<SortKey> keys;   // the keys read and found sound, in order
+
+    // Whether anything but blanks and line ends follows the last key item (a segment list of an
+    // earlier sort, another key, stray text). Set only when the first part is sound.
+    bool text_after_keys = false;
+    // Whether the file ends with a line end (CR or LF), so that an appended line stands alone.
+    bool ends_with_line_end = false;
 
     bool segments_sound = false;        // a whole list: S >= 1 starts, the first 1, rising
     std::vector<std::int32_t> segment_starts;

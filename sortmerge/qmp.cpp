@@ -15,6 +15,7 @@
 #include "rearrange/meldung.h"
 #include "rearrange/state.h"
 #include "sortmerge/datafile.h"
+#include "sortmerge/indexes.h"
 #include "sortmerge/keys.h"
 #include "sortmerge/segsort.h"
 
@@ -45,12 +46,16 @@ constexpr auto kKey = "Clé"_cp;
 constexpr auto kKeyWrong = " incorrecte dans sort.inf - tri impossible"_cp;
 constexpr auto kKeyDirection = ": sens inconnu (AUF ou AB) - tri impossible"_cp;
 constexpr auto kKeysTooLong = "Clés trop longues (240 octets au plus) - tri impossible"_cp;
+constexpr auto kTextAfterKeys = "sort.inf: texte après la dernière clé - tri impossible"_cp;
 constexpr auto kDataWrong = "Fichier données incorrect: "_cp;
 constexpr auto kImpossible = " - tri impossible"_cp;
 constexpr auto kNoMemory = "Mémoire insuffisante - tri impossible"_cp;
 constexpr auto kNoSpace = "Place disque insuffisante - tri impossible"_cp;
 constexpr auto kInUse = "Fichier utilisé par un autre programme - tri impossible"_cp;
 constexpr auto kDiskError = "Erreur disque - tri abandonné, fichier inchangé"_cp;
+constexpr auto kIndexedNoMask = "Fichier indexé sans masque connu (PNAME.QZ1) - tri impossible"_cp;
+constexpr auto kIndexedOtherLength = "Fichier indexé: longueur différente du masque - tri impossible"_cp;
+constexpr auto kNoHandOff = "QAZX.QZ1 non écrit - tri abandonné, fichier inchangé"_cp;
 
 constexpr auto kFileSize = "Taille fichier:"_cp;
 constexpr auto kSortingData = "Tri données "_cp;
@@ -122,10 +127,11 @@ void cut_back(std::int64_t length) {
 }
 
 // The segment list for S segments of n records of which the first `done` are listed: its
-// lines one after another, a block of them at a time.
+// lines one after another, a block of them at a time, behind `lead` (the line end that a
+// request without one at its end needs first).
 template <class Sink>
-bool segment_list(std::int64_t segments, std::int64_t n, std::int64_t done, Sink sink) {
-    std::string block = formats::segment_list_line(segments);
+bool segment_list(std::string_view lead, std::int64_t segments, std::int64_t n, std::int64_t done, Sink sink) {
+    std::string block = std::string(lead) + formats::segment_list_line(segments);
     for (std::int64_t s = 0; s < done; ++s) {
         block += formats::segment_list_line(1 + s * n);
         if (block.size() >= 65536) {
@@ -138,11 +144,11 @@ bool segment_list(std::int64_t segments, std::int64_t n, std::int64_t done, Sink
 
 // Appends the list; the length sort.inf had before, or nothing when the list could not be
 // appended whole (sort.inf is then as it was).
-std::optional<std::int64_t> append_list(std::int64_t segments, std::int64_t n, std::int64_t done) {
+std::optional<std::int64_t> append_list(std::string_view lead, std::int64_t segments, std::int64_t n, std::int64_t done) {
     const platform::DosFs::Opened o = fs().open(formats::kSortInfName, 1, 0);
     if (o.err != DosErr::None) return std::nullopt;
     const platform::DosFs::Position end = fs().seek(o.handle, 0, 2);
-    const bool ok = end.err == DosErr::None && segment_list(segments, n, done, [&](std::string_view b) {
+    const bool ok = end.err == DosErr::None && segment_list(lead, segments, n, done, [&](std::string_view b) {
                         return write_exactly(o.handle, b.data(), static_cast<std::uint32_t>(b.size()));
                     });
     const bool closed = fs().close(o.handle) == DosErr::None;
@@ -203,6 +209,7 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     job.path = inf.path;
     job.L = inf.record_length;
     job.order = KeyOrder::in_records(inf.keys);
+    const std::string_view lead = inf.ends_with_line_end ? "" : "\r\n";
     const std::string unusable = std::string(kDataWrong) + std::string(name) + std::string(kImpossible);
 
     const DataFile d = open_data_file(job.path, job.L);
@@ -213,6 +220,13 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     if (job.size <= job.L) {  // nothing but the end record
         fs().close(job.data);
         normal_end();
+    }
+    // Sorting moves every record under the file's indexes: they are rebuilt afterwards, which
+    // needs the mask they were made with.
+    const Indexes indexes = indexes_of(job.path, job.L);
+    if (indexes.state == Indexes::State::NoMask || indexes.state == Indexes::State::OtherLength) {
+        fs().close(job.data);
+        refuse(indexes.state == Indexes::State::NoMask ? std::string_view(kIndexedNoMask) : std::string_view(kIndexedOtherLength));
     }
     show(50, 5, std::string(kFileSize) + dialog::number_text(static_cast<long>(job.size)));
 
@@ -226,7 +240,7 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     const std::int64_t segments = (total + n - 1) / n;
     std::int64_t need = job.size;
     if (same_drive(job.path, formats::kSortInfName))
-        segment_list(segments, n, segments, [&](std::string_view b) {
+        segment_list(lead, segments, n, segments, [&](std::string_view b) {
             need += static_cast<std::int64_t>(b.size());
             return true;
         });
@@ -266,8 +280,14 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
     if (!copy_rest(job, (next - 1) * job.L, block)) abandon(job, kDiskError);
 
     // The list for the segments sorted, then the sorted file in the data file's place.
-    const std::optional<std::int64_t> before = append_list(segments, n, done);
+    const std::optional<std::int64_t> before = append_list(lead, segments, n, done);
     if (!before) abandon(job, kDiskError);
+    // The rebuild of the indexes is asked for before the records move, so that a program
+    // stopped in between leaves it for the launcher's index builder.
+    if (indexes.found() && !write_rebuild_hand_off(indexes, kTemporaryStem)) {
+        cut_back(*before);
+        abandon(job, kNoHandOff);
+    }
     const DosErr put = fs().commit_temporary(job.out, job.temporary, job.path);
     job.out = 0;
     fs().close(job.data);
@@ -276,6 +296,7 @@ bool copy_rest(const Job& job, std::int64_t from, std::vector<std::uint8_t>& blo
         refuse(put == DosErr::SharingViolation || put == DosErr::LockViolation ? std::string_view(kInUse) : std::string_view(kDiskError));
     }
 
+    if (indexes.found() && (escaped || segments == 1)) hand_to_index_builder();
     if (escaped || segments == 1) normal_end();
     show(50, 13, kMerging);
     lowlevel::COLPRINT(50, 15, 14, 12, kPleaseWait);
@@ -329,6 +350,7 @@ void main(const std::vector<std::string>&) {
     const std::string_view name = file_name_of(inf.path);
     draw_screen(name, inf.keys);
     if (!bytes || !inf.sound()) refuse_request(inf, bytes.has_value());
+    if (inf.text_after_keys) refuse(kTextAfterKeys);
     sort_file(inf, name);
 }
 

@@ -3,8 +3,10 @@
 // the segment count and starts to sort.inf. The sorted file is written beside the data file and
 // put in its place after the last segment. With more than one segment (and no Escape) it starts
 // the run-merge program, which merges the segments; otherwise it returns to the menu program, or
-// to DOS when EXE-EXEP.QZ1 exists. Every refusal and failure is a message on row 21 that waits
-// for a key; the data file is then as it was, byte for byte.
+// to DOS when EXE-EXEP.QZ1 exists, or for a data file with indexes hands it to the index builder
+// (QAZX.QZ1, written before the sorted file takes the data file's place). Every refusal and
+// failure is a message on row 21 that waits for a key; the data file is then as it was, byte for
+// byte.
 #pragma once
 
 #include <array>

@@ -16,6 +16,7 @@
 #include "platform/program.h"
 #include "sortmerge/datafile.h"
 #include "sortmerge/ems.h"
+#include "sortmerge/indexes.h"
 #include "sortmerge/keys.h"
 
 namespace sortmerge::velkorpa {
@@ -36,6 +37,8 @@ constexpr auto kBadData = "Fichier données incorrect - fusion impossible"_cp;
 constexpr auto kNoSpace = "Place disque insuffisante - fusion impossible"_cp;
 constexpr auto kInUse = "Fichier utilisé par un autre programme - fusion abandonnée"_cp;
 constexpr auto kDiskError = "Erreur disque - fusion abandonnée, fichier inchangé"_cp;
+constexpr auto kIndexesLeft = "Fichier indexé: index non refaits (masque inconnu)"_cp;
+constexpr auto kNoHandOff = "QAZX.QZ1 non écrit: index non refaits"_cp;
 constexpr auto kSegmentsLeft = "%, Seg.:"_cp;
 constexpr auto kNoneLeft = " %, Segs: 0 "_cp;
 
@@ -76,11 +79,26 @@ struct Pages {
     ~Pages() { release(); }
 };
 
-// The end in every case: the pages go, the return token and the launcher.
+// The indexes of the data file that sort.inf names. The sort has moved its records before this
+// program runs (sorted segments), so every end hands an indexed file to the index builder,
+// merged or not.
+struct MergeIndexes {
+    Indexes indexes;
+};
+Indexes& indexes() { return platform::machine().run_state<MergeIndexes>().indexes; }
+
+// The end in every case: the pages go, then the index builder for an indexed data file, else
+// the return token and the launcher.
 [[noreturn]] void finish_run(Pages& pages) {
     platform::Machine& m = platform::machine();
     pages.release();
     if (copyconv::DATEXIST(formats::kExitModeFile) != 0) m.console().color(7, 0);
+    const Indexes& x = indexes();
+    if (x.found() && write_rebuild_hand_off(x, kTemporaryStem)) hand_to_index_builder();
+    if (x.state != Indexes::State::None) {
+        show(23, 3, x.found() ? std::string_view(kNoHandOff) : std::string_view(kIndexesLeft));
+        m.keyboard().wait();
+    }
     hand_over(kLauncher, "the launcher");
 }
 
@@ -351,6 +369,9 @@ void main(const std::vector<std::string>&) {
                                     std::string(formats::kReturnToken) + " is missing in the current folder)");
     }
     copyconv::DATLOESCH(formats::kReturnToken);
+    const std::optional<std::string> bytes = fs().read_whole(formats::kSortInfName);
+    const formats::SortInf inf = formats::read_sort_inf(bytes.value_or(std::string()));
+    if (bytes && inf.sound()) indexes() = indexes_of(inf.path, inf.record_length);
     m.console().color(15, 3);
     m.console().locate(1, 1);
     dialog::hide_cursor();
@@ -362,8 +383,6 @@ void main(const std::vector<std::string>&) {
     const int free_pages = EMSFREI();
     show(20, 48, printed(static_cast<long>(free_pages) * 16) + std::string(kFreeKBytes));
 
-    const std::optional<std::string> bytes = fs().read_whole(formats::kSortInfName);
-    const formats::SortInf inf = formats::read_sort_inf(bytes.value_or(std::string()));
     if (!bytes || !inf.sound()) refuse(pages, kBadSortInf);
     if (!inf.segments_sound) refuse(pages, kBadList);
     const int S = static_cast<int>(inf.segment_starts.size());

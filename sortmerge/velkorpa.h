@@ -3,8 +3,9 @@
 // expanded memory, reads the records by position, writes the merged records and then the end
 // record into a new file beside the data file and puts that file in the data file's place. It
 // runs only when the sort program started it (the return token Pellum.QZ1) and returns to the
-// launcher in every case; a refusal, a failure or Escape leaves the data file as it was, byte for
-// byte, and no new file behind.
+// launcher in every case, through the index builder when the data file has indexes (the sort has
+// moved its records already, so merged or not they are rebuilt); a refusal, a failure or Escape
+// leaves the data file as it was, byte for byte, and no new file behind.
 #pragma once
 
 #include <cstdint>

@@ -269,7 +269,6 @@ same "$a/DEMO.100" "$keep/demo-before-table.100" "the rearrangement changed its 
 # ---- "5": the demo file sorted by the name in three segments and merged ----------------------
 # 80000 bytes free: segments of (80000 - 10000) / 100 - 1 = 699 records.
 cp "$a/DEMO.100" "$keep/demo-before-sort.100"
-cp "$a/DEMO.I01/DEMO.I01" "$keep/i01.idx"
 cp "$a/DEMO.I02/DEMO.I01" "$keep/i02.idx"
 sorted_inf() { [ -n "$(on_drive "$c" sort.inf)" ] && grep -q $'^ 1399\r$' "$(on_drive "$c" sort.inf)"; }
 e2e_keys 5
@@ -278,13 +277,11 @@ back_in_launcher
 printf 'C:\\ARCHIV\\DEMO    .100\r\n100\r\n1\r\n21\r\n20\r\nAUF\r\nN\r\n 3\r\n 1\r\n 700\r\n 1399\r\n' > "$keep/want.inf"
 same "$(on_drive "$c" sort.inf)" "$keep/want.inf" "sort.inf is not the request and its three segments"
 expect sorted "$keep/demo-before-sort.100" "$a/DEMO.100" "$L" "21:20:AUF" || e2e_fail "DEMO.100 is not its records sorted by the name"
-# The sort moves records under the indexes, which it leaves as they were: "3" with a hand-off
-# file from record 1 builds them anew.
-same "$a/DEMO.I01/DEMO.I01" "$keep/i01.idx" "the sort changed an index"
-printf 'C:\\ARCHIV\\DEMO    .MSK\r\nC:\\ARCHIV\\DEMO    .100\r\n 1\r\n' > "$c/QAZX.QZ1"
-e2e_keys 3
-e2e_until 120 "the index builder did not rebuild the second index" changed "$a/DEMO.I02/DEMO.I01" "$keep/i02.idx"
-back_in_launcher
+# The sort moves records under the indexes: the merge hands the file to the index builder with
+# a hand-off file from record 1, which builds them anew before the launcher comes back.
+printf 'C:\\ARCHIV\\DEMO    .MSK\r\nC:\\ARCHIV\\DEMO    .100\r\n 1\r\n' > "$keep/want.qzx"
+same "$c/QAZX.QZ1" "$keep/want.qzx" "QAZX.QZ1 does not hand the sorted DEMO.100 over whole"
+changed "$a/DEMO.I02/DEMO.I01" "$keep/i02.idx" || e2e_fail "the index builder did not rebuild the second index"
 demo_indexes_hold
 
 # ---- "8", "9", "7": an extra program added and offered; the work files cleared ---------------

@@ -253,7 +253,10 @@ Job sort_job() {
     Job j;
     j.name = "sort in three segments";
     j.settings = kTenRecordSegments;
-    j.set_up = [](TestMachine& tm) { archive(tm, 30); };
+    j.set_up = [](TestMachine& tm) {
+        archive(tm, 30);
+        fs::remove_all(tm.path("ARCHIV/DEMO.I01"));  // an indexed file goes on to the index builder
+    };
     j.run = [](TestMachine& tm) {
         request(tm);
         return ran(tm, sortmerge::qmp::main, "VELKORPA.EXE");
@@ -273,6 +276,7 @@ Job merge_job() {
     j.settings = kTenRecordSegments;
     j.set_up = [](TestMachine& tm) {
         archive(tm, 30);
+        fs::remove_all(tm.path("ARCHIV/DEMO.I01"));  // an indexed file goes on to the index builder
         request(tm);
         tm.run(sortmerge::qmp::main);
     };

@@ -2,6 +2,8 @@
 // the other's files in use and says so, and neither loses, doubles or mixes a record.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "campaign.h"
 #include "formats/pname.h"
 #include "indexengine/idxcheck.h"
@@ -165,6 +167,7 @@ TEST(TwoProcesses, ARunIntoAFileTheBuilderHoldsIsRefusedAtTheRetryBoxAndWritesNo
 TEST(TwoProcesses, ASortWhileTheRetrievalProgramReadsTheDataFileIsRefused) {
     TestMachine tm({{}, {{"DOS_MEM_FREE", "30300"}}});  // the search reads a few records at a time; one segment
     archive(tm, 24);
+    std::filesystem::remove_all(tm.path("ARCHIV/DEMO.I01"));  // an indexed file goes on to the index builder
     const Tree before = tree_of(tm);
     OtherRun search(tm, [](TestMachine& m) { return search_and_leave(m, 24); }, before_op(FsOp::Read, "ARCHIV/DEMO.100", 3));
     ASSERT_TRUE(search.stopped());

@@ -83,16 +83,53 @@ TEST(SortFile, SortsByTwoKeysOneEachWayInOneSegmentOrInThreeMergedAfterwards) {
     }
 }
 
-TEST(SortFile, ASortWithoutAFreshSortInfAppendsASecondList) {
+TEST(SortFile, ASortWithoutAFreshSortInfIsRefusedAndTheFirstListStaysForTheMerge) {
     Archive a(segments_of(100));
-    a.write_data(Archive::generate(250));
+    const std::string input = Archive::generate(250);
+    a.write_data(input);
     a.request(kTwoWays);
     const std::string request = a.sort_inf();
     EXPECT_EQ(a.sort().chain_name, "VELKORPA.EXE");
+    const std::string sorted_in_segments = a.data();
     a.tm.machine().memory().set_array_free(sortmerge::qmp::kReserve + 51 * kL);  // segments of 50
-    EXPECT_EQ(a.sort().chain_name, "VELKORPA.EXE");
-    EXPECT_EQ(a.sort_inf(), request + list_of({3, 1, 101, 201}) + list_of({5, 1, 51, 101, 151, 201}));
-    EXPECT_EQ(formats::read_sort_inf(a.sort_inf()).segment_starts, (std::vector<std::int32_t>{1, 101, 201}));
+    a.tm.keys(platform::keys::Enter);
+    EXPECT_EQ(a.sort().chain_name, "mirk.exe");
+    const std::string refused = "sort.inf: texte après la dernière clé - tri impossible";
+    EXPECT_EQ(at(a.tm, 21, 5, refused), refused);
+    EXPECT_EQ(a.sort_inf(), request + list_of({3, 1, 101, 201}));
+    EXPECT_EQ(a.data(), sorted_in_segments);
+    EXPECT_EQ(a.merge().chain_name, "zobl.exe");
+    EXPECT_TRUE(sorted_by(a.data(), input, kTwoWays));
+}
+
+TEST(SortFile, BlanksAndLineEndsBehindTheKeysOrNoLineEndAtAllStillGiveAListTheMergeReads) {
+    const struct {
+        const char* what;
+        std::string behind;  // in place of the request's last CR LF
+        std::string lead;    // written before the list
+    } cases[] = {
+        {"an empty line", "\r\n\r\n", ""},
+        {"empty lines and blanks", "\r\n  \r\n\r\n   ", "\r\n"},
+        {"no line end", "", "\r\n"},
+        {"blanks, no line end", "   ", "\r\n"},
+        {"a line feed", "\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Archive a(segments_of(100));
+        const std::string input = Archive::generate(250);
+        a.write_data(input);
+        a.request(kTwoWays);
+        std::string request = a.sort_inf();
+        request = request.substr(0, request.size() - 2) + c.behind;
+        a.tm.write_file("sort.inf", request);
+        const std::vector<platform::RunOutcome> runs = a.sort_and_merge();
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[1].chain_name, "zobl.exe");
+        EXPECT_EQ(a.sort_inf(), request + c.lead + list_of({3, 1, 101, 201}));
+        EXPECT_TRUE(sorted_by(a.data(), input, kTwoWays));
+        EXPECT_EQ(at(a.tm, 17, 54, 12), " %, Segs: 0 ");
+    }
 }
 
 TEST(SortFile, DirectionWordsAreReadInUpperCase) {
@@ -229,6 +266,12 @@ TEST(SortFile, EachRefusalLeavesTheDataFileAndSortInfAsTheyWere) {
         {"direction empty", [](Archive& a) { a.request({{21, 3, ""}}); }, "Clé 1: sens inconnu (AUF ou AB) - tri impossible"},
         {"keys of 241 bytes", [](Archive& a) { a.request({{1, 100, "AUF"}, {1, 100, "AB"}, {1, 41, "AUF"}}); },
          "Clés trop longues (240 octets au plus) - tri impossible"},
+        {"a list of an earlier sort behind the keys", [](Archive& a) { a.tm.write_file("sort.inf", a.sort_inf() + " 1\r\n 1\r\n"); },
+         "sort.inf: texte après la dernière clé - tri impossible"},
+        {"more keys than their number", [&](Archive& a) { a.tm.write_file("sort.inf", path + "100\r\n1\r\n21\r\n3\r\nAUF\r\nN\r\n24\r\n4\r\nAB\r\nN\r\n"); },
+         "sort.inf: texte après la dernière clé - tri impossible"},
+        {"text on the flag word's line", [&](Archive& a) { a.tm.write_file("sort.inf", path + "100\r\n1\r\n21\r\n3\r\nAUF\r\nN,10"); },
+         "sort.inf: texte après la dernière clé - tri impossible"},
         {"no data file", [](Archive& a) { std::filesystem::remove(a.tm.path(kData)); }, "Fichier données incorrect: DATA.100 - tri impossible"},
         {"not whole records", [&](Archive& a) { a.write_data(input + "12345"); }, "Fichier données incorrect: DATA.100 - tri impossible"},
         {"no end record", [&](Archive& a) { a.write_data(input.substr(0, input.size() - kL)); },

@@ -102,6 +102,7 @@ TEST(SortInf, TheSegmentListRightBehindTheKeysIsReadAndCheckedWhole) {
         std::vector<std::int32_t> starts;
     } cases[] = {
         {"three segments", " 3\r\n 1\r\n 101\r\n 201\r\n", {1, 101, 201}},
+        {"behind empty lines and blanks", "\r\n  \r\n\n 3\r\n 1\r\n\r\n 101\r\n 201\r\n", {1, 101, 201}},
         {"a second list behind the first", " 1\r\n 1\r\n 2\r\n 1\r\n 6\r\n", {1}},
         {"none", "", {}},
         {"no segment", " 0\r\n", {}},
@@ -121,6 +122,31 @@ TEST(SortInf, TheSegmentListRightBehindTheKeysIsReadAndCheckedWhole) {
     const std::vector<std::int32_t> starts{1, 101, 201};
     EXPECT_TRUE(formats::segments_within(starts, 201));
     EXPECT_FALSE(formats::segments_within(starts, 200));
+}
+
+TEST(SortInf, TellsWhetherAnythingButBlanksAndLineEndsFollowsTheKeys) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool text_after, line_end;
+    } cases[] = {
+        {"the request alone", one_key("AUF"), false, true},
+        {"empty lines and blanks", one_key("AUF", "\r\n   \r\n  "), false, false},
+        {"no line end after the flag", one_key("AUF").substr(0, one_key("AUF").size() - 2), false, false},
+        {"blanks after the flag", one_key("AUF").substr(0, one_key("AUF").size() - 2) + "   ", false, false},
+        {"a line feed alone", one_key("AUF").substr(0, one_key("AUF").size() - 1), false, true},
+        {"a list of an earlier sort", one_key("AUF", " 1\r\n 1\r\n"), true, true},
+        {"another key than K", one_key("AUF", "41\r\n5\r\nAB\r\nN\r\n"), true, true},
+        {"more on the flag's line", one_key("AUF").substr(0, one_key("AUF").size() - 2) + ",5\r\n", true, true},
+        {"an end-of-file byte", one_key("AUF", "\x1a"), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const formats::SortInf s = read_sort_inf(c.bytes);
+        ASSERT_TRUE(s.sound());
+        EXPECT_EQ(s.text_after_keys, c.text_after);
+        EXPECT_EQ(s.ends_with_line_end, c.line_end);
+    }
 }
 
 TEST(SortInf, WhatTheWritersWriteTheReaderReadsBack) {
