@@ -57,13 +57,14 @@ std::string upper(std::string_view text) {
 }
 
 // Whether the target may be erased: not the source (by name, wherever it lies, or as the same
-// file) and not an indexed data file. Nothing after "I" in the DOS error box.
+// file) and not an indexed data file (a text beside one is erased). Nothing after "I" in the DOS
+// error box.
 std::optional<bool> erasable(const File& source, std::string_view target) {
     if (upper(formats::last_chars(target, 12)) == upper(source.name) || same_file(target, source.path())) {
         refuse(" Fichier départ identique celui but  ▒"_cp, " d'où effacement non réalisable ▒"_cp);
         return false;
     }
-    const std::optional<bool> indexed = target_indexed(target, zelb().mask_path);
+    const std::optional<bool> indexed = konvert::indexed_data_file(target);
     if (!indexed) return std::nullopt;
     if (*indexed) konvert::refuse_indexed();
     return !*indexed;
@@ -269,7 +270,7 @@ Flow ExportJob::disk_change() {
                     batch_free_space(L_)))
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
-    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, [] {
+    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, konvert::indexed_data_file, [] {
         return erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I";
     });
     return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append);

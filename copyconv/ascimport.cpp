@@ -260,7 +260,8 @@ Flow ImportJob::disk_change() {
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
     const Verdict v =
-        konvert::target_on_new_disk(target_, "▒@▒ <E>ffacem.  <A>dd ▒"_cp, [] { return DOSFEHLBOX() == "I"; });
+        konvert::target_on_new_disk(target_, "▒@▒ <E>ffacem.  <A>dd ▒"_cp, konvert::indexed_target,
+                                    [] { return DOSFEHLBOX() == "I"; });
     return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append, false);
 }
 

@@ -77,6 +77,12 @@ std::string lines_of_data(std::string_view data) {
     for (std::size_t at = 0; at + 2 * kL <= data.size(); at += kL) copyconv::append_line(out, data.substr(at, kL));
     return out;
 }
+// The data parts of the records of a data file (its end record left out).
+std::vector<std::string> data_parts(std::string_view data) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at + 2 * kL <= data.size(); at += kL) out.emplace_back(data.substr(at + 20, kL - 20));
+    return out;
+}
 std::string lines(char tag, int first, int last) {
     std::string out;
     for (int i = first; i <= last; ++i) out += data_part(tag, i) + "\r\n";
@@ -329,6 +335,21 @@ TEST_F(Convert, LinesOfEveryFormAndRecordsWithLineEnds) {
     for (int i = 0; i < 4; ++i) copyconv::append_line(text, std::string_view(data).substr(static_cast<std::size_t>(i) * kL, kL));
     EXPECT_EQ(tm.read_file("ARCHIV/OUT.CR1"), text);
     EXPECT_FALSE(saw("Attention: 0"));
+}
+
+// "E" erases a text beside an indexed data file of its stem, here the default DEMO.CR1 beside the
+// indexed DEMO.100, and the new text reads back as the data file's records; on the next disk too.
+TEST_F(Convert, ATextBesideAnIndexedDataFileIsErased) {
+    fs::create_directories(tm.path("ARCHIV/DEMO.I01"));
+    tm.write_file("ARCHIV/DEMO.CR1", lines('O', 1, 30));
+    const std::string demo = tm.read_file("ARCHIV/DEMO.100");
+    expect_back_at_the_menu(conversion(steps({item(2), k({keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter}),
+                                              {wait_text(0, 0, "déjà existant")}, k({char_key('E')})})));
+    EXPECT_FALSE(saw("fichier but est indexé"));
+    EXPECT_TRUE(tm.read_file("ARCHIV/DEMO.CR1") == lines_of_data(demo));
+    expect_back_at_the_menu(conversion(import_to("DEMO", "NEW")));
+    EXPECT_EQ(data_parts(tm.read_file("ARCHIV/NEW.100")), data_parts(demo));
+    EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
 }
 
 // Variant 10 reads a record file: R from the first "#" (here at position 41, R = 40), records 2
@@ -626,6 +647,18 @@ TEST_F(FullTargetDisk, AFileOfTheNameOnTheNextDiskIsAppendedTo) {
 TEST_F(FullTargetDisk, AFileOfTheNameOnTheNextDiskIsErased) {
     EXPECT_EQ(onto_a_file_on_the_next_disk(source_file('X', 3, "NEW     .100"), 'E'),
               imported('T', 80, 200, 1) + copy_end("NEW     .100"));
+}
+
+// A text on the next disk beside an indexed data file of its stem is erased as well.
+TEST_F(FullTargetDisk, ATextOnTheNextDiskBesideAnIndexedDataFileIsErased) {
+    std::ofstream(tm.medium('A', 1) / "OUT.CR1", std::ios::binary) << lines('O', 1, 5);
+    fs::create_directories(tm.medium('A', 1) / "OUT.I01");
+    expect_back_at_the_menu(conversion(steps({export_to("SRC", "OUT", 'A'), {at_disk_change()}, k({char_key('C')}),
+                                              {wait_text(0, 0, "<E>ffacement <A>dd")}, k({char_key('E')})})));
+    EXPECT_FALSE(saw("fichier but est indexé"));
+    EXPECT_EQ(on_disk(0, "OUT.CR1"), lines('S', 1, 79));
+    EXPECT_EQ(on_disk(1, "OUT.CR1"), lines('S', 80, 200));
+    EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
 }
 
 // "I" at the change: the full disk's file keeps what it got, closed whole.
