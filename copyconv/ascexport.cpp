@@ -133,6 +133,7 @@ private:
     std::int64_t start_ = 0;     // where this job's lines start in the target file
     std::int64_t lines_ = 0;     // lines written to the current target file
     std::int64_t line_ends_ = 0; // records written whose data part holds a CR or a LF
+    std::int64_t text_ends_ = 0; // records written whose data part holds byte 1Ah
     std::string batch_, text_;
 };
 
@@ -158,10 +159,11 @@ void ExportJob::run() {
         close_target();
     }
     HDLZU(sh_);
-    if (line_ends_ > 0)
-        message_at(6, 15, cp("▒ Attention:"_cp) + " " + std::to_string(line_ends_) +
-                              cp(" blocs avec CR/LF ▒ reconversion ASCII non fiable ▒@▒Return▒"_cp),
-                   "Z", 0);
+    if (line_ends_ == 0 && text_ends_ == 0) return;
+    std::string text = cp("▒ Attention:"_cp);
+    if (line_ends_ > 0) text += " " + std::to_string(line_ends_) + cp(" blocs avec CR/LF ▒"_cp);
+    if (text_ends_ > 0) text += " " + std::to_string(text_ends_) + cp(" blocs avec 1Ah (fin texte) ▒"_cp);
+    message_at(6, 15, text + cp(" reconversion ASCII non fiable ▒@▒Return▒"_cp), "Z", 0);
 }
 
 Flow ExportJob::open_target(bool append) {
@@ -242,16 +244,18 @@ Flow ExportJob::write_batch() {
     while (LWFREI(target_) - out_.waiting() < batch_free_space(L_))
         if (disk_change() == Flow::End) return Flow::End;
     text_.clear();
-    std::int64_t line_ends = 0;
+    std::int64_t line_ends = 0, text_ends = 0;
     for (std::size_t at = 0; at + L_ <= batch_.size(); at += L_) {
         const std::string_view record(batch_.data() + at, L_);
         append_line(text_, record);
         if (holds_line_end(record)) ++line_ends;
+        if (holds_text_end(record)) ++text_ends;
     }
     while (!out_.add(text_))
         if (target_failure() == "I") return Flow::End;
     lines_ += static_cast<std::int64_t>(batch_.size() / L_);
     line_ends_ += line_ends;
+    text_ends_ += text_ends;
     konvert::show_count(lines_);
     return Flow::Go;
 }

@@ -117,6 +117,11 @@ struct Lines {
     std::optional<std::string_view> next() {
         return std::visit([](auto& r) -> std::optional<std::string_view> { return r.next(); }, reader);
     }
+    // The line in which byte 1Ah ended a text before its end.
+    std::optional<std::int64_t> cut_at_line() const {
+        const TextLines* t = std::get_if<TextLines>(&reader);
+        return t ? t->cut_at_line() : std::nullopt;
+    }
 };
 
 // One import from the opening of its files to the end steps.
@@ -191,8 +196,10 @@ void ImportJob::run() {
     parts_.assign(kBatchRecords, std::string());
     const auto question = "▒ souhaitez-vous bien interrompre opér. ▒ conversion ? ▒@▒ <O>ui    <N>on, sorry  ▒"_cp;
     std::int64_t count = 0;
+    bool read_whole = false;  // every line up to the text's end taken and written
     for (;;) {
-        if (!fill(*lines, *blocks) || lines->at_end()) break;
+        if (!fill(*lines, *blocks)) break;
+        if ((read_whole = lines->at_end())) break;
         ++count;
         if (escape_asked(question)) break;
         konvert::show_count(count);
@@ -209,6 +216,10 @@ void ImportJob::run() {
     close_target();
     location_files();
     HDLZU(sh_);
+    if (const std::optional<std::int64_t> line = read_whole ? lines->cut_at_line() : std::nullopt)
+        message_at(6, 15, cp("▒ Attention: caractère 1Ah (fin texte) ▒ ligne "_cp) + std::to_string(*line) +
+                              cp(" ▒ suite du texte non convertie ▒@▒Return▒"_cp),
+                   "Z", 0);
     if (indexed_) start_builder();
 }
 

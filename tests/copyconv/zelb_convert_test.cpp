@@ -352,6 +352,38 @@ TEST_F(Convert, ATextBesideAnIndexedDataFileIsErased) {
     EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
 }
 
+// A record whose data part holds byte 1Ah is exported as it stands and counted after the export;
+// the import reads the text up to that byte and says in which line it stopped. Bytes 1Ah that end
+// a text are no such stop.
+TEST_F(Convert, Byte26InARecordIsCountedAndTheImportTellsWhereTheTextStopped) {
+    std::string data = source_file('S', 10, "SRC     .100");
+    data[2 * kL + 40] = '\x1A';
+    data[5 * kL + 30] = '\n';
+    tm.write_file("ARCHIV/SRC.100", data);
+    expect_back_at_the_menu(conversion(steps({export_to("SRC", "OUT"), {wait_text(0, 0, "reconversion ASCII")}, k({keys::Enter})})));
+    EXPECT_TRUE(saw("Attention: 1 blocs avec CR/LF"));
+    EXPECT_TRUE(saw("1 blocs avec 1Ah (fin texte)"));
+    std::string text;
+    for (int i = 0; i < 10; ++i) copyconv::append_line(text, std::string_view(data).substr(static_cast<std::size_t>(i) * kL, kL));
+    EXPECT_EQ(tm.read_file("ARCHIV/OUT.CR1"), text);
+
+    expect_back_at_the_menu(
+        conversion(steps({import_to("OUT", "NEW"), {wait_text(0, 0, "caractère 1Ah (fin texte)")}, k({keys::Enter})})));
+    EXPECT_TRUE(saw("ligne 3"));
+    EXPECT_TRUE(saw("suite du texte non convertie"));
+    const std::vector<std::string> back = data_parts(tm.read_file("ARCHIV/NEW.100"));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], data_part('S', 1));
+    EXPECT_EQ(back[1], data_part('S', 2));
+    EXPECT_EQ(back[2], data_part('S', 3).substr(0, 20) + std::string(60, ' '));
+
+    tm.write_file("ARCHIV/IN.CR1", lines('T', 1, 3) + "\x1A\x1A");
+    tm.machine().fs().remove("C:\\ARCHIV\\NEW.100");
+    expect_back_at_the_menu(conversion(import_to("IN", "NEW")));
+    EXPECT_FALSE(saw("caractère 1Ah"));
+    EXPECT_EQ(tm.read_file("ARCHIV/NEW.100"), imported('T', 1, 3, 1) + copy_end("NEW     .100"));
+}
+
 // Variant 10 reads a record file: R from the first "#" (here at position 41, R = 40), records 2
 // up to size / R - 1, of which those starting with "#" and holding no control byte or byte above
 // A0h become records; menu items 3 and 4 both run it.
