@@ -116,7 +116,7 @@ public:
 
 private:
     Flow open_target(bool append);
-    bool text_end(std::int64_t& end);
+    bool text_end(std::int64_t& end, char& last);
     bool text_note(std::int64_t end, formats::AppendNote& note);
     Flow write_batch();
     Flow disk_change();
@@ -131,6 +131,7 @@ private:
     std::unique_ptr<formats::AppendGuard> guard_;  // the note of a text appended to in place
     Gathered out_;               // the target file's lines
     std::int64_t start_ = 0;     // where this job's lines start in the target file
+    std::string ending_;         // the line end an appended text's last line lacks, written before the first new line
     std::int64_t lines_ = 0;     // lines written to the current target file
     std::int64_t line_ends_ = 0; // records written whose data part holds a CR or a LF
     std::int64_t text_ends_ = 0; // records written whose data part holds byte 1Ah
@@ -169,7 +170,9 @@ void ExportJob::run() {
 Flow ExportJob::open_target(bool append) {
     th_ = 0;
     temporary_.clear();
+    ending_.clear();
     std::int64_t end = 0;
+    char last = '\n';
     if (append) {
         // A text appended to in place holds a note beside it from before its first line until it
         // is closed with whole lines, so that what a kill leaves is cut back to the old text.
@@ -177,7 +180,7 @@ Flow ExportJob::open_target(bool append) {
         formats::AppendNote note;
         for (;;) {
             HDLOEFFN(target_, th_);
-            if (!DOSFEHLER() && text_end(end) && text_note(end, note)) break;
+            if (!DOSFEHLER() && text_end(end, last) && text_note(end, note)) break;
             if (th_ > 0) HDLZU(th_);
             th_ = 0;
             if (target_failure() == "I") return Flow::End;
@@ -201,15 +204,20 @@ Flow ExportJob::open_target(bool append) {
             if (target_failure() == "I") return Flow::End;
         }
     }
-    out_.start(th_, end, L_ - 18);
-    start_ = end;
+    // A last line without its end gets one, so that the first new line is a line of its own (a
+    // LF alone ends a line as well).
+    if (last == '\r') ending_ = "\n";
+    else if (last != '\n') ending_ = "\r\n";
+    start_ = end + static_cast<std::int64_t>(ending_.size());
+    out_.start(th_, start_, L_ - 18);
     lines_ = 0;
     return Flow::Go;
 }
 
 // Where the text of the target ends: before the bytes 1Ah it ends in, so that the lines written
-// there are read back.
-bool ExportJob::text_end(std::int64_t& end) {
+// there are read back; and its last byte there (a LF for an empty text).
+bool ExportJob::text_end(std::int64_t& end, char& last) {
+    last = '\n';
     end = HDLLAENGE(th_);
     if (DOSFEHLER()) return false;
     while (end > 0) {
@@ -220,7 +228,10 @@ bool ExportJob::text_end(std::int64_t& end) {
         std::size_t kept = tail.size();
         while (kept > 0 && tail[kept - 1] == formats::kEndRecordByte) --kept;
         end -= static_cast<std::int64_t>(tail.size() - kept);
-        if (kept > 0) break;
+        if (kept > 0) {
+            last = tail[kept - 1];
+            break;
+        }
     }
     return true;
 }
@@ -243,6 +254,12 @@ bool ExportJob::text_note(std::int64_t end, formats::AppendNote& note) {
 Flow ExportJob::write_batch() {
     while (LWFREI(target_) - out_.waiting() < batch_free_space(L_))
         if (disk_change() == Flow::End) return Flow::End;
+    while (!ending_.empty()) {
+        HDLSETZ(th_, static_cast<std::int32_t>(start_ - static_cast<std::int64_t>(ending_.size())));
+        if (!DOSFEHLER()) HDLSCHREIB(th_, ending_);
+        if (!DOSFEHLER()) ending_.clear();
+        else if (target_failure() == "I") return Flow::End;
+    }
     text_.clear();
     std::int64_t line_ends = 0, text_ends = 0;
     for (std::size_t at = 0; at + L_ <= batch_.size(); at += L_) {

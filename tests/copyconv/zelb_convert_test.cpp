@@ -311,6 +311,34 @@ TEST_F(Convert, AppendsGoOnAtTheLogicalEnd) {
     }
 }
 
+// An appended text whose last line has no line end gets one before the new lines, so that the text
+// reads back with that line and each new one as records of their own.
+TEST_F(Convert, AnAppendEndsTheTextsLastLineFirst) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 3, "SRC     .100"));
+    const auto part = [](std::string_view line) { return std::string(line) + std::string(80 - line.size(), ' '); };
+    struct Case {
+        const char* name;
+        std::string old, kept;
+    } cases[] = {
+        {"no line end", lines('O', 1, 2) + "tail", lines('O', 1, 2) + "tail\r\n"},
+        {"no line end, then byte 26", lines('O', 1, 2) + "tail\x1A\x1A", lines('O', 1, 2) + "tail\r\n"},
+        {"a CR last", lines('O', 1, 2) + "tail\r", lines('O', 1, 2) + "tail\r\n"},
+        {"a LF last", lines('O', 1, 2) + "tail\n", lines('O', 1, 2) + "tail\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tm.write_file("ARCHIV/OLD.CR1", c.old);
+        expect_back_at_the_menu(conversion(steps({export_to("SRC", "OLD"), k({char_key('A')})})));
+        EXPECT_EQ(tm.read_file("ARCHIV/OLD.CR1"), c.kept + lines('S', 1, 3));
+        tm.machine().fs().remove("C:\\ARCHIV\\NEW.100");
+        expect_back_at_the_menu(conversion(import_to("OLD", "NEW")));
+        EXPECT_EQ(data_parts(tm.read_file("ARCHIV/NEW.100")),
+                  (std::vector<std::string>{data_part('O', 1), data_part('O', 2), part("tail"), data_part('S', 1),
+                                            data_part('S', 2), data_part('S', 3)}));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
 // What a text may hold: lines ended by CR LF or a lone LF, empty lines, lines too long (cut) or
 // short (filled), and byte 26 after the last line, which gives no record. A record whose data
 // part holds a CR or a LF is exported as it stands and counted after the export.
@@ -586,6 +614,8 @@ TEST_F(Convert, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
          4},  // the note, a block, the rest, the end record
         {"an export appended to a text", "OLD.CR1", steps({export_to("SRC", "OLD"), k({char_key('A')})}),
          lines('O', 1, 10) + "\x1A", lines('O', 1, 10) + lines('S', 1, 1500), 3},  // the note, a block, the rest
+        {"an export appended to a text without its last line end", "OLD.CR1", steps({export_to("SRC", "OLD"), k({char_key('A')})}),
+         lines('O', 1, 10) + "tail", lines('O', 1, 10) + "tail\r\n" + lines('S', 1, 1500), 4},  // the line end too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
