@@ -136,7 +136,7 @@ public:
 
 private:
     bool fill(Lines& lines, konvert::SourceBlocks& blocks);
-    Flow open_target(bool append, bool first);
+    Flow open_target(bool append);
     Flow write_batch();
     Flow disk_change();
     void close_target();
@@ -187,10 +187,7 @@ void ImportJob::run() {
         if (!indexed) return HDLZU(sh_);
         indexed_ = *indexed;
     }
-    if (open_target(append_, true) == Flow::End) {
-        indexed_ = false;
-        return HDLZU(sh_);
-    }
+    if (open_target(append_) == Flow::End) return HDLZU(sh_);
     // 4-5. The lines, in batches.
     konvert::progress_box("modif. bloc      ");
     parts_.assign(kBatchRecords, std::string());
@@ -233,14 +230,16 @@ bool ImportJob::fill(Lines& lines, konvert::SourceBlocks& blocks) {
     return true;
 }
 
-// Opens the target, and writes the hand-off for an indexed one before its first record.
-Flow ImportJob::open_target(bool append, bool first) {
+// Opens the target, and writes the hand-off for an indexed one before its first record (on the
+// first disk or on a later one); given up, no hand-off is left of it.
+Flow ImportJob::open_target(bool append) {
     const bool opened = out_.open(target_, L_, append, [&](std::int64_t held) {
         last_ = static_cast<std::uint32_t>(held);
-        return !first || !indexed_ || hand_off_.write(target_, held + 1);
+        return !indexed_ || hand_off_.write(target_, held + 1);
     });
     if (opened) return Flow::Go;
     hand_off_.take_back();
+    indexed_ = false;
     return Flow::End;
 }
 
@@ -273,7 +272,14 @@ Flow ImportJob::disk_change() {
     const Verdict v =
         konvert::target_on_new_disk(target_, "▒@▒ <E>ffacem.  <A>dd ▒"_cp, konvert::indexed_target,
                                     [] { return DOSFEHLBOX() == "I"; });
-    return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append, false);
+    if (v == Verdict::End) return Flow::End;
+    // The file on the new disk is tested for its index directories as the first disk's was.
+    if (zelb().settings.index_check) {
+        const std::optional<bool> indexed = target_indexed(target_, zelb().mask_path);
+        if (!indexed) return Flow::End;
+        indexed_ = *indexed;
+    }
+    return open_target(v == Verdict::Append);
 }
 
 // The target file closed whole with "-Fin fichier depuis : " (DataTarget::close).

@@ -673,6 +673,23 @@ protected:
         EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
         return on_disk(1, "NEW.100");
     }
+    // An import onto drive A whose second disk has index directories of the target's name: the
+    // builder started with the first new record there; what the file there holds afterwards.
+    std::string indexed_on_the_next_disk(const std::vector<Step>& answer, double first) {
+        fs::create_directories(tm.medium('A', 1) / "NEW.I01");
+        token();
+        tm.keys(steps({import_to("IN", "NEW", 'A'), {at_disk_change()}, k({char_key('C')}), answer}));
+        const RunOutcome out = run();
+        EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+        EXPECT_EQ(out.chain_name, "QAZ.EXE");
+        EXPECT_TRUE(tm.exists("QUARN.QZ1"));
+        const formats::HandOff h = formats::read_hand_off(tm.read_file("QAZX.QZ1"));
+        EXPECT_EQ(h.data_path, "A:\\NEW     .100");
+        EXPECT_EQ(h.first_record, first);
+        EXPECT_EQ(on_disk(0, "NEW.100"), imported('T', 1, 79, 1) + copy_end("NEW     .100"));
+        EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
+        return on_disk(1, "NEW.100");
+    }
 };
 
 }  // namespace
@@ -721,6 +738,19 @@ TEST_F(FullTargetDisk, ATextOnTheNextDiskBesideAnIndexedDataFileIsErased) {
     EXPECT_EQ(on_disk(0, "OUT.CR1"), lines('S', 1, 79));
     EXPECT_EQ(on_disk(1, "OUT.CR1"), lines('S', 80, 200));
     EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
+}
+
+// A file on the next disk that has index directories, appended to or new, is handed to the index
+// builder as the first disk's target would be: QAZX.QZ1 names it and its first new record.
+TEST_F(FullTargetDisk, AnIndexedFileOnTheNextDiskIsHandedToTheBuilder) {
+    const std::string there = source_file('X', 3, "NEW     .100");
+    std::ofstream(tm.medium('A', 1) / "NEW.100", std::ios::binary) << there;
+    EXPECT_TRUE(indexed_on_the_next_disk(steps({{wait_text(0, 0, "<E>ffacem.  <A>dd")}, k({char_key('A')})}), 4) ==
+                there.substr(0, 3 * kL) + imported('T', 80, 200, 4) + copy_end("NEW     .100"));
+}
+
+TEST_F(FullTargetDisk, ANewFileOnTheNextDiskBesideIndexDirectoriesIsHandedToTheBuilder) {
+    EXPECT_TRUE(indexed_on_the_next_disk({}, 1) == imported('T', 80, 200, 1) + copy_end("NEW     .100"));
 }
 
 // "I" at the change: the full disk's file keeps what it got, closed whole.
