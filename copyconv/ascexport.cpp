@@ -91,6 +91,7 @@ Verdict check_target(const File& source, const File& target) {
             const std::optional<bool> may = erasable(source, path);
             if (!may) return Verdict::End;
             if (!*may) return Verdict::Back;
+            formats::settle_appends_beside(fs(), path);  // no note of the old text outlives it
             DATLOESCH(path);
             if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
             if (erase_failure("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp) == "I") return Verdict::End;
@@ -193,6 +194,8 @@ Flow ExportJob::open_target(bool append) {
             return Flow::End;
         }
     } else {
+        // A note left for an older file of the target's name would cut the new text back.
+        formats::settle_appends_beside(fs(), target_);
         for (;;) {
             fs().remove_stale_temporaries(target_, kStem);
             Guarded g;
@@ -324,6 +327,7 @@ Flow ExportJob::close_target() {
         fs().discard_temporary(static_cast<std::uint16_t>(th_), temporary_);
     } else {
         for (;;) {
+            formats::settle_appends_beside(fs(), target_);
             Guarded g;
             if (g.ok(fs().replace(temporary_, target_))) {
                 fs().close(static_cast<std::uint16_t>(th_));

@@ -94,6 +94,7 @@ Verdict check_target(const File& source, const File& target) {
             refuse_indexed();
             return Verdict::Back;
         }
+        formats::settle_appends_beside(platform::machine().fs(), path);  // no note of the old file outlives it
         DATLOESCH(path);
         if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
         if (DOSFEHLBOX() == "I") return Verdict::End;

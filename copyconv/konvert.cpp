@@ -9,6 +9,7 @@
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
 #include "copyconv/ziel.h"
+#include "formats/appendnote.h"
 #include "formats/datrec.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
@@ -143,6 +144,7 @@ Verdict target_on_new_disk(const std::string& target, std::string_view choices, 
             refuse_indexed();
             continue;
         }
+        formats::settle_appends_beside(platform::machine().fs(), target);  // no note of the old file outlives it
         DATLOESCH(target);
         if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
         if (erase_failed()) return Verdict::End;

@@ -339,6 +339,39 @@ TEST_F(Convert, AnAppendEndsTheTextsLastLineFirst) {
     }
 }
 
+// A note that a killed append to A:\\OLD.CR1 left behind goes before the export erases or creates a
+// text of that name: the next program that settles the notes there finds the new text whole.
+TEST_F(Convert, ANewTextOutlivesTheNoteOfAKilledAppendToAnOlderOne) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 200, "SRC     .100"));
+    struct Case {
+        const char* name;
+        bool old_text_stays;
+        std::vector<Step> answer;
+    } cases[] = {
+        {"erased", true, steps({{wait_text(0, 0, "déjà existant")}, k({char_key('E')})})},
+        {"created", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tm.write_file("OLD.CR1", lines('O', 1, 10), 'A');
+        {
+            formats::AppendNote note;
+            note.old_length = 10 * 82;
+            note.reclen = 1;
+            note.old_end_record = "\n";
+            formats::AppendGuard killed;  // let go without done(): as a killed export leaves it
+            ASSERT_TRUE(killed.begin(tm.machine().fs(), "A:\\OLD.CR1", note));
+        }
+        tm.write_file("OLD.CR1", lines('O', 1, 12).substr(0, 10 * 82 + 100), 'A');
+        if (!c.old_text_stays) fs::remove(tm.path("OLD.CR1", 'A'));
+        ASSERT_EQ(leftovers(tm.folder('A')).size(), 1u);
+        expect_back_at_the_menu(conversion(steps({export_to("SRC", "OLD", 'A'), c.answer})));
+        formats::settle_appends_beside(tm.machine().fs(), "A:\\OLD.CR1");  // as the next program does
+        EXPECT_TRUE(tm.read_file("OLD.CR1", 'A') == lines('S', 1, 200));
+        EXPECT_TRUE(leftovers(tm.folder('A')).empty());
+    }
+}
+
 // What a text may hold: lines ended by CR LF or a lone LF, empty lines, lines too long (cut) or
 // short (filled), and byte 26 after the last line, which gives no record. A record whose data
 // part holds a CR or a LF is exported as it stands and counted after the export.
