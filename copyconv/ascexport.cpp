@@ -36,8 +36,15 @@ platform::DosFs& fs() { return platform::machine().fs(); }
 
 std::string cp(std::string_view text) { return std::string(text); }
 
-// The box of a target that cannot be opened or written: "I" or another answer.
-std::string target_failure() {
+// The box of a target that cannot be opened or written: "I" or another answer. A write that
+// would take the text past the largest file the programs can use names that limit.
+std::string target_failure(std::string_view target = {}, bool past_limit = false) {
+    if (past_limit)
+        return message_at(6, 20,
+                          cp("▒ Fichier "_cp) + std::string(formats::last_chars(target, 12)) +
+                              cp(" ▒ limite de 2 Go atteinte ▒ lignes suivantes non écrites ▒"_cp) +
+                              cp("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp),
+                          "ZIN", 3);
     return message_at(6, 20,
                       cp("▒ DOS signale défaut ci-après  ▒▒ "_cp) + FEHLERTEXT(FEHLERNR()) + cp(" ▒"_cp) +
                           cp("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp),
@@ -122,6 +129,10 @@ private:
     Flow write_batch();
     Flow disk_change();
     Flow close_target();
+    // The failure box of a write of `bytes` more at the target's logical end.
+    std::string write_failure(std::int64_t bytes) {
+        return target_failure(target_, out_.end() + bytes > platform::kMaxFileBytes);
+    }
 
     const std::uint32_t L_;
     const File source_;
@@ -133,6 +144,7 @@ private:
     Gathered out_;               // the target file's lines
     std::int64_t start_ = 0;     // where this job's lines start in the target file
     std::string ending_;         // the line end an appended text's last line lacks, written before the first new line
+    bool touched_ = false;       // a write to the target file was tried
     std::int64_t lines_ = 0;     // lines written to the current target file
     std::int64_t line_ends_ = 0; // records written whose data part holds a CR or a LF
     std::int64_t text_ends_ = 0; // records written whose data part holds byte 1Ah
@@ -172,6 +184,7 @@ Flow ExportJob::open_target(bool append) {
     th_ = 0;
     temporary_.clear();
     ending_.clear();
+    touched_ = false;
     std::int64_t end = 0;
     char last = '\n';
     if (append) {
@@ -257,11 +270,12 @@ bool ExportJob::text_note(std::int64_t end, formats::AppendNote& note) {
 Flow ExportJob::write_batch() {
     while (LWFREI(target_) - out_.waiting() < batch_free_space(L_))
         if (disk_change() == Flow::End) return Flow::End;
+    touched_ = true;
     while (!ending_.empty()) {
         HDLSETZ(th_, static_cast<std::int32_t>(start_ - static_cast<std::int64_t>(ending_.size())));
         if (!DOSFEHLER()) HDLSCHREIB(th_, ending_);
         if (!DOSFEHLER()) ending_.clear();
-        else if (target_failure() == "I") return Flow::End;
+        else if (write_failure(0) == "I") return Flow::End;
     }
     text_.clear();
     std::int64_t line_ends = 0, text_ends = 0;
@@ -272,7 +286,7 @@ Flow ExportJob::write_batch() {
         if (holds_text_end(record)) ++text_ends;
     }
     while (!out_.add(text_))
-        if (target_failure() == "I") return Flow::End;
+        if (write_failure(static_cast<std::int64_t>(text_.size())) == "I") return Flow::End;
     lines_ += static_cast<std::int64_t>(batch_.size() / L_);
     line_ends_ += line_ends;
     text_ends_ += text_ends;
@@ -302,13 +316,14 @@ Flow ExportJob::disk_change() {
 
 // The target file closed with whole lines: a new one put in the target's place (removed when it
 // holds none), an appended one cut after its last line (left as it was when it got none; cut back
-// to its old text by its note when not even whole lines can be made).
+// to its old text by its note when a write failed before its first line stood, or when not even
+// whole lines can be made).
 Flow ExportJob::close_target() {
     if (!th_) return Flow::Go;
     const bool wrote = out_.end() != start_;
     Flow f = Flow::Go;
     while ((wrote || !temporary_.empty()) && !cut_at_end(th_, out_)) {
-        if (target_failure() != "I") continue;
+        if (write_failure(0) != "I") continue;
         if (out_.waiting()) {
             out_.give_up();
             continue;
@@ -317,11 +332,14 @@ Flow ExportJob::close_target() {
         break;
     }
     if (temporary_.empty()) {
+        // A failed write may have left a piece of a line behind the text (a write stopped at the
+        // largest file): without a line of this job, the text goes back as it was.
+        const bool undo = f == Flow::End || (!wrote && touched_);
         const std::int32_t size = HDLLAENGE(th_);
-        if (f == Flow::Go && guard_) guard_->done();
+        if (!undo && guard_) guard_->done();
         HDLZU(th_);
         guard_.reset();
-        if (f == Flow::End) formats::settle_appends_beside(fs(), target_);
+        if (undo) formats::settle_appends_beside(fs(), target_);
         else if (size == 0) DATLOESCH(target_);
     } else if (f == Flow::End || out_.end() == 0) {
         fs().discard_temporary(static_cast<std::uint16_t>(th_), temporary_);

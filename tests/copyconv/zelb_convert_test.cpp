@@ -16,6 +16,7 @@
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 #include "zelb_fixture.h"
 
 using namespace zelb_test;
@@ -621,6 +622,47 @@ TEST_F(Convert, FailuresLeaveWholeLinesAndWholeRecords) {
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
         EXPECT_EQ(tm.read_file("ARCHIV/SRC.100"), source);
     }
+}
+
+// An export appended to a text just under 2 GiB stops at the largest file the programs can use: the
+// message names that limit, and the text keeps whole lines only (as it was when no new line fits,
+// the note gone with nothing cut short).
+TEST_F(Convert, AnAppendThatReachesTheLimitOf2GiBLeavesWholeLines) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 200, "SRC     .100"));
+    const std::int64_t limit = platform::kMaxFileBytes + 1;
+    const std::int64_t batch = 79 * 82;
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        int kept;  // new lines the text keeps
+    } cases[] = {
+        {"the first batch passes it", limit - 48, 0},
+        {"the second batch passes it", limit - batch - 100, 79},
+    };
+    const fs::path big = tm.path("ARCHIV/BIG.CR1");
+    const auto tail_of = [&](std::int64_t from) {
+        std::ifstream in(big, std::ios::binary);
+        in.seekg(from);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!platform::testing::make_sparse(big, "", static_cast<std::uint64_t>(c.size))) GTEST_SKIP() << "no sparse files here";
+        {
+            std::fstream f(big, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(c.size - 82);
+            f << lines('O', 1, 1);
+        }
+        expect_back_at_the_menu(conversion(
+            steps({export_to("SRC", "BIG"), k({char_key('A')}), {wait_text(0, 0, "limite de 2 Go atteinte")}, k({char_key('I')})})));
+        EXPECT_FALSE(saw("Disk/Platte voll"));
+        EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(big)), c.size + 82 * c.kept);
+        EXPECT_TRUE(tail_of(c.size - 82) == lines('O', 1, 1) + (c.kept ? lines('S', 1, c.kept) : ""));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+        formats::settle_appends_beside(tm.machine().fs(), "C:\\ARCHIV\\BIG.CR1");
+        EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(big)), c.size + 82 * c.kept);
+    }
+    fs::remove(big);
 }
 
 // A kill at any write of a conversion appended to a file in place (an import to a data file, an
