@@ -665,6 +665,31 @@ TEST_F(Convert, AnAppendThatReachesTheLimitOf2GiBLeavesWholeLines) {
     fs::remove(big);
 }
 
+// An export given up before its first line stood leaves no text of the target's name (neither
+// an empty one nor its temporary file).
+TEST_F(Convert, AnExportGivenUpBeforeItsFirstLineLeavesNoText) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 3, "SRC     .100"));
+    struct Case {
+        const char* name;
+        std::string tail;
+        FsOp op;
+    } cases[] = {
+        {"its only write", ".TMP", FsOp::Write},
+        {"its first read", "SRC.100", FsOp::Read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingOps hook(c.tail, c.op);
+        hook.fail = {1};
+        tm.machine().fs().set_fault_hook(&hook);
+        expect_back_at_the_menu(conversion(steps({export_to("SRC", "OUT"), {at_error_box()}, k({char_key('I')})})));
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(hook.seen, 1);
+        EXPECT_FALSE(tm.exists("ARCHIV/OUT.CR1"));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
 // A kill at any write of a conversion appended to a file in place (an import to a data file, an
 // export to a text that ends in the byte 26): the next program finds the file as it was before or
 // whole with every new record or line.
@@ -826,6 +851,19 @@ TEST_F(FullTargetDisk, AnIndexedFileOnTheNextDiskIsHandedToTheBuilder) {
 
 TEST_F(FullTargetDisk, ANewFileOnTheNextDiskBesideIndexDirectoriesIsHandedToTheBuilder) {
     EXPECT_TRUE(indexed_on_the_next_disk({}, 1) == imported('T', 80, 200, 1) + copy_end("NEW     .100"));
+}
+
+// Given up at its first write on the next disk, the export leaves no text there.
+TEST_F(FullTargetDisk, AnExportGivenUpAtItsFirstWriteOnTheNextDiskLeavesNoTextThere) {
+    FailingOps hook(".TMP", FsOp::Write);
+    hook.fail = {2};  // 1: the first disk's lines
+    tm.machine().fs().set_fault_hook(&hook);
+    expect_back_at_the_menu(conversion(
+        steps({export_to("SRC", "OUT", 'A'), {at_disk_change()}, k({char_key('C')}), {at_error_box()}, k({char_key('I')})})));
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_EQ(on_disk(0, "OUT.CR1"), lines('S', 1, 79));
+    EXPECT_FALSE(fs::exists(tm.medium('A', 1) / "OUT.CR1"));
+    EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
 }
 
 // "I" at the change: the full disk's file keeps what it got, closed whole.
