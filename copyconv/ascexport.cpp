@@ -143,7 +143,7 @@ private:
     std::unique_ptr<formats::AppendGuard> guard_;  // the note of a text appended to in place
     Gathered out_;               // the target file's lines
     std::int64_t start_ = 0;     // where this job's lines start in the target file
-    std::string ending_;         // the line end an appended text's last line lacks, written before the first new line
+    std::string ending_;         // the line end the appended text's last line lacks, written first
     bool touched_ = false;       // a write to the target file was tried
     std::int64_t lines_ = 0;     // lines written to the current target file
     std::int64_t line_ends_ = 0; // records written whose data part holds a CR or a LF
@@ -308,9 +308,8 @@ Flow ExportJob::disk_change() {
                     batch_free_space(L_)))
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
-    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, konvert::indexed_data_file, [] {
-        return erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I";
-    });
+    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, konvert::indexed_data_file,
+                                                  [] { return erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I"; });
     return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append);
 }
 
