@@ -36,8 +36,15 @@ platform::DosFs& fs() { return platform::machine().fs(); }
 
 std::string cp(std::string_view text) { return std::string(text); }
 
-// The box of a target that cannot be opened or written: "I" or another answer.
-std::string target_failure() {
+// The box of a target that cannot be opened or written: "I" or another answer. A write that
+// would take the text past the largest file the programs can use names that limit.
+std::string target_failure(std::string_view target = {}, bool past_limit = false) {
+    if (past_limit)
+        return message_at(6, 20,
+                          cp("▒ Fichier "_cp) + std::string(formats::last_chars(target, 12)) +
+                              cp(" ▒ limite de 2 Go atteinte ▒ lignes suivantes non écrites ▒"_cp) +
+                              cp("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp),
+                          "ZIN", 3);
     return message_at(6, 20,
                       cp("▒ DOS signale défaut ci-après  ▒▒ "_cp) + FEHLERTEXT(FEHLERNR()) + cp(" ▒"_cp) +
                           cp("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp),
@@ -57,13 +64,14 @@ std::string upper(std::string_view text) {
 }
 
 // Whether the target may be erased: not the source (by name, wherever it lies, or as the same
-// file) and not an indexed data file. Nothing after "I" in the DOS error box.
+// file) and not an indexed data file (a text beside one is erased). Nothing after "I" in the DOS
+// error box.
 std::optional<bool> erasable(const File& source, std::string_view target) {
     if (upper(formats::last_chars(target, 12)) == upper(source.name) || same_file(target, source.path())) {
         refuse(" Fichier départ identique celui but  ▒"_cp, " d'où effacement non réalisable ▒"_cp);
         return false;
     }
-    const std::optional<bool> indexed = target_indexed(target, zelb().mask_path);
+    const std::optional<bool> indexed = konvert::indexed_data_file(target);
     if (!indexed) return std::nullopt;
     if (*indexed) konvert::refuse_indexed();
     return !*indexed;
@@ -90,6 +98,7 @@ Verdict check_target(const File& source, const File& target) {
             const std::optional<bool> may = erasable(source, path);
             if (!may) return Verdict::End;
             if (!*may) return Verdict::Back;
+            formats::settle_appends_beside(fs(), path);  // no note of the old text outlives it
             DATLOESCH(path);
             if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
             if (erase_failure("▒@▒  <I>nterruption   <N>ouvel essai  ▒"_cp) == "I") return Verdict::End;
@@ -115,11 +124,15 @@ public:
 
 private:
     Flow open_target(bool append);
-    bool text_end(std::int64_t& end);
+    bool text_end(std::int64_t& end, char& last);
     bool text_note(std::int64_t end, formats::AppendNote& note);
     Flow write_batch();
     Flow disk_change();
     Flow close_target();
+    // The failure box of a write of `bytes` more at the target's logical end.
+    std::string write_failure(std::int64_t bytes) {
+        return target_failure(target_, out_.end() + bytes > platform::kMaxFileBytes);
+    }
 
     const std::uint32_t L_;
     const File source_;
@@ -130,8 +143,11 @@ private:
     std::unique_ptr<formats::AppendGuard> guard_;  // the note of a text appended to in place
     Gathered out_;               // the target file's lines
     std::int64_t start_ = 0;     // where this job's lines start in the target file
+    std::string ending_;         // the line end the appended text's last line lacks, written first
+    bool touched_ = false;       // a write to the target file was tried
     std::int64_t lines_ = 0;     // lines written to the current target file
     std::int64_t line_ends_ = 0; // records written whose data part holds a CR or a LF
+    std::int64_t text_ends_ = 0; // records written whose data part holds byte 1Ah
     std::string batch_, text_;
 };
 
@@ -157,16 +173,20 @@ void ExportJob::run() {
         close_target();
     }
     HDLZU(sh_);
-    if (line_ends_ > 0)
-        message_at(6, 15, cp("▒ Attention:"_cp) + " " + std::to_string(line_ends_) +
-                              cp(" blocs avec CR/LF ▒ reconversion ASCII non fiable ▒@▒Return▒"_cp),
-                   "Z", 0);
+    if (line_ends_ == 0 && text_ends_ == 0) return;
+    std::string text = cp("▒ Attention:"_cp);
+    if (line_ends_ > 0) text += " " + std::to_string(line_ends_) + cp(" blocs avec CR/LF ▒"_cp);
+    if (text_ends_ > 0) text += " " + std::to_string(text_ends_) + cp(" blocs avec 1Ah (fin texte) ▒"_cp);
+    message_at(6, 15, text + cp(" reconversion ASCII non fiable ▒@▒Return▒"_cp), "Z", 0);
 }
 
 Flow ExportJob::open_target(bool append) {
     th_ = 0;
     temporary_.clear();
+    ending_.clear();
+    touched_ = false;
     std::int64_t end = 0;
+    char last = '\n';
     if (append) {
         // A text appended to in place holds a note beside it from before its first line until it
         // is closed with whole lines, so that what a kill leaves is cut back to the old text.
@@ -174,7 +194,7 @@ Flow ExportJob::open_target(bool append) {
         formats::AppendNote note;
         for (;;) {
             HDLOEFFN(target_, th_);
-            if (!DOSFEHLER() && text_end(end) && text_note(end, note)) break;
+            if (!DOSFEHLER() && text_end(end, last) && text_note(end, note)) break;
             if (th_ > 0) HDLZU(th_);
             th_ = 0;
             if (target_failure() == "I") return Flow::End;
@@ -187,6 +207,8 @@ Flow ExportJob::open_target(bool append) {
             return Flow::End;
         }
     } else {
+        // A note left for an older file of the target's name would cut the new text back.
+        formats::settle_appends_beside(fs(), target_);
         for (;;) {
             fs().remove_stale_temporaries(target_, kStem);
             Guarded g;
@@ -198,15 +220,20 @@ Flow ExportJob::open_target(bool append) {
             if (target_failure() == "I") return Flow::End;
         }
     }
-    out_.start(th_, end, L_ - 18);
-    start_ = end;
+    // A last line without its end gets one, so that the first new line is a line of its own (a
+    // LF alone ends a line as well).
+    if (last == '\r') ending_ = "\n";
+    else if (last != '\n') ending_ = "\r\n";
+    start_ = end + static_cast<std::int64_t>(ending_.size());
+    out_.start(th_, start_, L_ - 18);
     lines_ = 0;
     return Flow::Go;
 }
 
 // Where the text of the target ends: before the bytes 1Ah it ends in, so that the lines written
-// there are read back.
-bool ExportJob::text_end(std::int64_t& end) {
+// there are read back; and its last byte there (a LF for an empty text).
+bool ExportJob::text_end(std::int64_t& end, char& last) {
+    last = '\n';
     end = HDLLAENGE(th_);
     if (DOSFEHLER()) return false;
     while (end > 0) {
@@ -217,7 +244,10 @@ bool ExportJob::text_end(std::int64_t& end) {
         std::size_t kept = tail.size();
         while (kept > 0 && tail[kept - 1] == formats::kEndRecordByte) --kept;
         end -= static_cast<std::int64_t>(tail.size() - kept);
-        if (kept > 0) break;
+        if (kept > 0) {
+            last = tail[kept - 1];
+            break;
+        }
     }
     return true;
 }
@@ -240,17 +270,26 @@ bool ExportJob::text_note(std::int64_t end, formats::AppendNote& note) {
 Flow ExportJob::write_batch() {
     while (LWFREI(target_) - out_.waiting() < batch_free_space(L_))
         if (disk_change() == Flow::End) return Flow::End;
+    touched_ = true;
+    while (!ending_.empty()) {
+        HDLSETZ(th_, static_cast<std::int32_t>(start_ - static_cast<std::int64_t>(ending_.size())));
+        if (!DOSFEHLER()) HDLSCHREIB(th_, ending_);
+        if (!DOSFEHLER()) ending_.clear();
+        else if (write_failure(0) == "I") return Flow::End;
+    }
     text_.clear();
-    std::int64_t line_ends = 0;
+    std::int64_t line_ends = 0, text_ends = 0;
     for (std::size_t at = 0; at + L_ <= batch_.size(); at += L_) {
         const std::string_view record(batch_.data() + at, L_);
         append_line(text_, record);
         if (holds_line_end(record)) ++line_ends;
+        if (holds_text_end(record)) ++text_ends;
     }
     while (!out_.add(text_))
-        if (target_failure() == "I") return Flow::End;
+        if (write_failure(static_cast<std::int64_t>(text_.size())) == "I") return Flow::End;
     lines_ += static_cast<std::int64_t>(batch_.size() / L_);
     line_ends_ += line_ends;
+    text_ends_ += text_ends;
     konvert::show_count(lines_);
     return Flow::Go;
 }
@@ -269,21 +308,21 @@ Flow ExportJob::disk_change() {
                     batch_free_space(L_)))
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
-    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, [] {
-        return erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I";
-    });
+    const Verdict v = konvert::target_on_new_disk(target_, "▒@▒ <E>ffacement <A>dd ▒"_cp, konvert::indexed_data_file,
+                                                  [] { return erase_failure("▒@▒  <I>nterruption   <N>ouvel essai ▒"_cp) == "I"; });
     return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append);
 }
 
 // The target file closed with whole lines: a new one put in the target's place (removed when it
 // holds none), an appended one cut after its last line (left as it was when it got none; cut back
-// to its old text by its note when not even whole lines can be made).
+// to its old text by its note when a write failed before its first line stood, or when not even
+// whole lines can be made).
 Flow ExportJob::close_target() {
     if (!th_) return Flow::Go;
     const bool wrote = out_.end() != start_;
     Flow f = Flow::Go;
     while ((wrote || !temporary_.empty()) && !cut_at_end(th_, out_)) {
-        if (target_failure() != "I") continue;
+        if (write_failure(0) != "I") continue;
         if (out_.waiting()) {
             out_.give_up();
             continue;
@@ -292,16 +331,20 @@ Flow ExportJob::close_target() {
         break;
     }
     if (temporary_.empty()) {
+        // A failed write may have left a piece of a line behind the text (a write stopped at the
+        // largest file): without a line of this job, the text goes back as it was.
+        const bool undo = f == Flow::End || (!wrote && touched_);
         const std::int32_t size = HDLLAENGE(th_);
-        if (f == Flow::Go && guard_) guard_->done();
+        if (!undo && guard_) guard_->done();
         HDLZU(th_);
         guard_.reset();
-        if (f == Flow::End) formats::settle_appends_beside(fs(), target_);
+        if (undo) formats::settle_appends_beside(fs(), target_);
         else if (size == 0) DATLOESCH(target_);
     } else if (f == Flow::End || out_.end() == 0) {
         fs().discard_temporary(static_cast<std::uint16_t>(th_), temporary_);
     } else {
         for (;;) {
+            formats::settle_appends_beside(fs(), target_);
             Guarded g;
             if (g.ok(fs().replace(temporary_, target_))) {
                 fs().close(static_cast<std::uint16_t>(th_));

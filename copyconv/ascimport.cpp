@@ -94,6 +94,7 @@ Verdict check_target(const File& source, const File& target) {
             refuse_indexed();
             return Verdict::Back;
         }
+        formats::settle_appends_beside(platform::machine().fs(), path);  // no note of the old file outlives it
         DATLOESCH(path);
         if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
         if (DOSFEHLBOX() == "I") return Verdict::End;
@@ -117,6 +118,11 @@ struct Lines {
     std::optional<std::string_view> next() {
         return std::visit([](auto& r) -> std::optional<std::string_view> { return r.next(); }, reader);
     }
+    // The line in which byte 1Ah ended a text before its end.
+    std::optional<std::int64_t> cut_at_line() const {
+        const TextLines* t = std::get_if<TextLines>(&reader);
+        return t ? t->cut_at_line() : std::nullopt;
+    }
 };
 
 // One import from the opening of its files to the end steps.
@@ -131,7 +137,7 @@ public:
 
 private:
     bool fill(Lines& lines, konvert::SourceBlocks& blocks);
-    Flow open_target(bool append, bool first);
+    Flow open_target(bool append);
     Flow write_batch();
     Flow disk_change();
     void close_target();
@@ -182,17 +188,16 @@ void ImportJob::run() {
         if (!indexed) return HDLZU(sh_);
         indexed_ = *indexed;
     }
-    if (open_target(append_, true) == Flow::End) {
-        indexed_ = false;
-        return HDLZU(sh_);
-    }
+    if (open_target(append_) == Flow::End) return HDLZU(sh_);
     // 4-5. The lines, in batches.
     konvert::progress_box("modif. bloc      ");
     parts_.assign(kBatchRecords, std::string());
     const auto question = "▒ souhaitez-vous bien interrompre opér. ▒ conversion ? ▒@▒ <O>ui    <N>on, sorry  ▒"_cp;
     std::int64_t count = 0;
+    bool read_whole = false;  // every line up to the text's end taken and written
     for (;;) {
-        if (!fill(*lines, *blocks) || lines->at_end()) break;
+        if (!fill(*lines, *blocks)) break;
+        if ((read_whole = lines->at_end())) break;
         ++count;
         if (escape_asked(question)) break;
         konvert::show_count(count);
@@ -209,6 +214,10 @@ void ImportJob::run() {
     close_target();
     location_files();
     HDLZU(sh_);
+    if (const std::optional<std::int64_t> line = read_whole ? lines->cut_at_line() : std::nullopt)
+        message_at(6, 15, cp("▒ Attention: caractère 1Ah (fin texte) ▒ ligne "_cp) + std::to_string(*line) +
+                              cp(" ▒ suite du texte non convertie ▒@▒Return▒"_cp),
+                   "Z", 0);
     if (indexed_) start_builder();
 }
 
@@ -222,14 +231,16 @@ bool ImportJob::fill(Lines& lines, konvert::SourceBlocks& blocks) {
     return true;
 }
 
-// Opens the target, and writes the hand-off for an indexed one before its first record.
-Flow ImportJob::open_target(bool append, bool first) {
+// Opens the target, and writes the hand-off for an indexed one before its first record (on the
+// first disk or on a later one); given up, no hand-off is left of it.
+Flow ImportJob::open_target(bool append) {
     const bool opened = out_.open(target_, L_, append, [&](std::int64_t held) {
         last_ = static_cast<std::uint32_t>(held);
-        return !first || !indexed_ || hand_off_.write(target_, held + 1);
+        return !indexed_ || hand_off_.write(target_, held + 1);
     });
     if (opened) return Flow::Go;
     hand_off_.take_back();
+    indexed_ = false;
     return Flow::End;
 }
 
@@ -260,8 +271,16 @@ Flow ImportJob::disk_change() {
         return Flow::End;
     // A file of the target's path on the new disk is appended to or erased.
     const Verdict v =
-        konvert::target_on_new_disk(target_, "▒@▒ <E>ffacem.  <A>dd ▒"_cp, [] { return DOSFEHLBOX() == "I"; });
-    return v == Verdict::End ? Flow::End : open_target(v == Verdict::Append, false);
+        konvert::target_on_new_disk(target_, "▒@▒ <E>ffacem.  <A>dd ▒"_cp, konvert::indexed_target,
+                                    [] { return DOSFEHLBOX() == "I"; });
+    if (v == Verdict::End) return Flow::End;
+    // The file on the new disk is tested for its index directories as the first disk's was.
+    if (zelb().settings.index_check) {
+        const std::optional<bool> indexed = target_indexed(target_, zelb().mask_path);
+        if (!indexed) return Flow::End;
+        indexed_ = *indexed;
+    }
+    return open_target(v == Verdict::Append);
 }
 
 // The target file closed whole with "-Fin fichier depuis : " (DataTarget::close).

@@ -9,6 +9,8 @@
 #include "copyconv/zeichen.h"
 #include "copyconv/zelb.h"
 #include "copyconv/ziel.h"
+#include "formats/appendnote.h"
+#include "formats/datrec.h"
 #include "formats/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -117,7 +119,14 @@ void refuse(std::string_view first, std::string_view second) {
 
 void refuse_indexed() { refuse("▒ fichier but est indexé ▒"_cp, " d'où effacement non réalisable ▒"_cp); }
 
-Verdict target_on_new_disk(const std::string& target, std::string_view choices,
+std::optional<bool> indexed_target(std::string_view target) { return target_indexed(target, zelb().mask_path); }
+
+std::optional<bool> indexed_data_file(std::string_view target) {
+    if (!formats::record_length_of_path(target)) return false;
+    return indexed_target(target);
+}
+
+Verdict target_on_new_disk(const std::string& target, std::string_view choices, IndexTest indexed_test,
                            const std::function<bool()>& erase_failed) {
     for (;;) {
         if (!DATEXIST(target)) return Verdict::New;
@@ -129,12 +138,13 @@ Verdict target_on_new_disk(const std::string& target, std::string_view choices,
             return Verdict::Append;
         }
         if (answer != "E") return Verdict::End;
-        const std::optional<bool> indexed = target_indexed(target, zelb().mask_path);
+        const std::optional<bool> indexed = indexed_test(target);
         if (!indexed) return Verdict::End;
         if (*indexed) {
             refuse_indexed();
             continue;
         }
+        formats::settle_appends_beside(platform::machine().fs(), target);  // no note of the old file outlives it
         DATLOESCH(target);
         if (!DOSFEHLER() || FEHLERNR() == 53) return Verdict::New;
         if (erase_failed()) return Verdict::End;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,12 +63,20 @@ void refuse(std::string_view first, std::string_view second);
 // The refusal to erase an indexed target.
 void refuse_indexed();
 
+// Whether the target's erasure is refused for the index directories that stand beside it: the
+// import's data file whenever they stand there; the export's text only when it is a data file
+// itself (its extension gives a record length), not a text that shares a data file's stem.
+// Nothing after "I" in the DOS error box of a failed search.
+using IndexTest = std::optional<bool> (*)(std::string_view target);
+std::optional<bool> indexed_target(std::string_view target);
+std::optional<bool> indexed_data_file(std::string_view target);
+
 // The file of the target's path on the disk put in after a full one: New when there is none or
 // it was erased, Append after "A" (a file too large for it is refused and the question comes
 // again), End after any other answer. The question is "▒ Fichier <target> ▒ déjà existant ▒"
-// with `choices`; an indexed file is refused and the question comes again; a failed erasure goes
-// to `erase_failed`, which tells whether to end.
-Verdict target_on_new_disk(const std::string& target, std::string_view choices,
+// with `choices`; a file that `indexed` refuses to erase is refused and the question comes again;
+// a failed erasure goes to `erase_failed`, which tells whether to end.
+Verdict target_on_new_disk(const std::string& target, std::string_view choices, IndexTest indexed,
                            const std::function<bool()>& erase_failed);
 
 // The progress box with its text at row 19, column 28.

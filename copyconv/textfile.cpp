@@ -28,6 +28,11 @@ bool holds_line_end(std::string_view record) {
     return std::memchr(d.data(), '\r', d.size()) || std::memchr(d.data(), '\n', d.size());
 }
 
+bool holds_text_end(std::string_view record) {
+    const std::string_view d = data_part(record);
+    return std::memchr(d.data(), formats::kEndRecordByte, d.size()) != nullptr;
+}
+
 void append_record(std::string& records, const NewRecords& form, std::uint32_t number, std::string_view data) {
     const std::size_t width = form.L > formats::kHeaderLength ? form.L - formats::kHeaderLength : 0;
     records += formats::make_header(' ', form.status ? '1' : ' ', formats::format_record_number(number, form.hexadecimal),
@@ -53,6 +58,13 @@ void TextLines::shorten() {
 }
 
 void TextLines::feed(std::string_view block) {
+    const char end_byte = formats::kEndRecordByte;
+    if (tail_open_) {
+        // Only what follows byte 1Ah is looked at: whether the text goes on after it.
+        went_on_ = block.find_first_not_of(end_byte) != std::string_view::npos;
+        tail_open_ = !block.empty() && !went_on_;
+        return;
+    }
     buf_.erase(0, pos_);
     pos_ = 0;
     shorten();
@@ -61,9 +73,14 @@ void TextLines::feed(std::string_view block) {
         return;
     }
     if (const void* z = std::memchr(block.data(), formats::kEndRecordByte, block.size())) {
-        block = block.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - block.data()));
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - block.data());
+        stop_in_line_ = (at > 0 ? block[at - 1] : last_) != '\n';
+        went_on_ = block.find_first_not_of(end_byte, at) != std::string_view::npos;
+        tail_open_ = !went_on_;
+        block = block.substr(0, at);
         ended_ = true;
     }
+    if (!block.empty()) last_ = block.back();
     if (cut_) {
         const std::size_t lf = block.find('\n');
         if (lf == std::string_view::npos) return;
@@ -81,8 +98,14 @@ std::string_view TextLines::next() {
     const std::string_view line(buf_.data() + pos_, std::min(length, keep_));
     pos_ = lf_ == std::string::npos ? buf_.size() : lf_ + 1;
     cut_ = false;
+    ++taken_;
     find_lf();
     return line;
+}
+
+std::optional<std::int64_t> TextLines::cut_at_line() const {
+    if (!went_on_) return std::nullopt;
+    return taken_ + (stop_in_line_ ? 0 : 1);
 }
 
 // ---- record files ----------------------------------------------------------------------------

@@ -44,6 +44,8 @@ inline std::int64_t batch_free_space(std::uint32_t L) { return std::max<std::int
 void append_line(std::string& text, std::string_view record);
 // Whether a record's data part holds a CR or a LF (its line would not read back as one record).
 bool holds_line_end(std::string_view record);
+// Whether a record's data part holds byte 1Ah (the text would read back only up to it).
+bool holds_text_end(std::string_view record);
 
 // ---- the import ------------------------------------------------------------------------------
 struct NewRecords {
@@ -59,15 +61,20 @@ void append_record(std::string& records, const NewRecords& form, std::uint32_t n
 // more); then at_end() tells whether a line is left, and next() takes it.
 
 // The lines of a text: each line's first `keep` bytes (a longer line is cut), without its line
-// end. Holds no more than `keep` bytes of a line, whatever its length, beside one block.
+// end. Holds no more than `keep` bytes of a line, whatever its length, beside one block. After
+// byte 1Ah it takes blocks only until it can tell whether anything but 1Ah follows.
 class TextLines {
 public:
     explicit TextLines(std::size_t keep) : keep_(keep) {}
-    bool hungry() const { return !ended_ && lf_ == std::string::npos; }
+    bool hungry() const { return tail_open_ || (!ended_ && lf_ == std::string::npos); }
     void feed(std::string_view block);
     bool at_end() const { return ended_ && pos_ == buf_.size(); }
     // The next line; valid until the next call. Only when neither hungry nor at the end.
     std::string_view next();
+    // Once at the end: the number of the line (from 1) in which byte 1Ah ended the text before
+    // its last byte, the text going on after it; nothing when the text ended at its last byte
+    // or at bytes 1Ah that nothing else follows.
+    std::optional<std::int64_t> cut_at_line() const;
 
 private:
     void find_lf();
@@ -79,6 +86,11 @@ private:
     std::size_t lf_ = std::string::npos;  // the next LF from pos_, npos when none is there yet
     bool ended_ = false;           // no bytes come after buf_: fed empty, or byte 1Ah met
     bool cut_ = false;             // the current line was longer than buf_ holds: the rest is skipped up to its LF
+    char last_ = '\n';             // the last byte fed before byte 1Ah (a LF before the first)
+    bool tail_open_ = false;       // byte 1Ah met, only bytes 1Ah after it so far, the text not yet ended
+    bool went_on_ = false;         // a byte other than 1Ah came after byte 1Ah
+    bool stop_in_line_ = false;    // byte 1Ah stood after bytes of a line (it ends that line)
+    std::int64_t taken_ = 0;       // lines given by next()
 };
 
 // The record length of a record file from its first bytes (only the first 512 count): the

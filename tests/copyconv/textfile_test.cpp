@@ -13,7 +13,8 @@ using namespace copyconv;
 namespace {
 
 // Every line of `text` as the reader gives it, fed in blocks of `block` bytes.
-std::vector<std::string> lines_of(std::string_view text, std::size_t keep, std::size_t block) {
+std::vector<std::string> lines_of(std::string_view text, std::size_t keep, std::size_t block,
+                                  std::optional<std::int64_t>* cut_at_line = nullptr) {
     TextLines r(keep);
     std::vector<std::string> out;
     std::size_t at = 0;
@@ -23,7 +24,10 @@ std::vector<std::string> lines_of(std::string_view text, std::size_t keep, std::
             at += b.size();
             r.feed(b);
         }
-        if (r.at_end()) return out;
+        if (r.at_end()) {
+            if (cut_at_line) *cut_at_line = r.cut_at_line();
+            return out;
+        }
         out.emplace_back(r.next());
     }
 }
@@ -79,6 +83,35 @@ TEST(TextLines, LinesEndAtLfAndTheTextAtByte26WhateverTheBlocks) {
         }
 }
 
+// Byte 1Ah before the text's end is told with the line it stands in; bytes 1Ah that end the text
+// are not.
+TEST(TextLines, Byte26BeforeTheEndIsToldWithItsLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines lines;
+        std::optional<std::int64_t> cut_at;
+    } cases[] = {
+        {"no byte 26", "ab\r\ncd\r\n", {"ab", "cd"}, std::nullopt},
+        {"byte 26 last", "ab\r\ncd\r\n\x1A", {"ab", "cd"}, std::nullopt},
+        {"bytes 26 last", "ab\r\ncd\r\n\x1A\x1A\x1A\x1A", {"ab", "cd"}, std::nullopt},
+        {"byte 26 after a last line without its end", "ab\r\ncd\x1A", {"ab", "cd"}, std::nullopt},
+        {"inside line 2", "ab\r\nc\x1A" "d\r\nef\r\n", {"ab", "c"}, 2},
+        {"first in line 2", "ab\r\n\x1A" "cd\r\n", {"ab"}, 2},
+        {"first in the text", "\x1A" "ab", {}, 1},
+        {"bytes 26, then more", "ab\r\ncd\x1A\x1A\x1A\x1Ax", {"ab", "cd"}, 2},
+        {"a CR before it", "ab\r\x1A" "cd\r\n", {"ab"}, 1},
+        {"in a long line", std::string(30, 'x') + "\x1A" "y\r\n", {std::string(10, 'x')}, 1},
+    };
+    for (const Case& c : cases)
+        for (const std::size_t block : {1, 2, 3, 7, 64}) {
+            SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block));
+            std::optional<std::int64_t> cut_at = -1;
+            EXPECT_EQ(lines_of(c.text, 10, block, &cut_at), c.lines);
+            EXPECT_EQ(cut_at, c.cut_at);
+        }
+}
+
 TEST(RecordFiles, TheRecordLengthIsWhereTheFirstHashStands) {
     struct Case {
         std::string head;
@@ -116,6 +149,9 @@ TEST(Conversions, ALineIsTheDataPartAndARecordHasItsHeader) {
     EXPECT_EQ(text, "data part\r\r\n");
     EXPECT_TRUE(holds_line_end(record));
     EXPECT_FALSE(holds_line_end("\r\n" + std::string(18, ' ') + "clean"));  // the header does not count
+    EXPECT_FALSE(holds_text_end(record));
+    EXPECT_TRUE(holds_text_end(std::string(20, ' ') + "a\x1A" "b"));
+    EXPECT_FALSE(holds_text_end("\x1A" + std::string(19, ' ') + "clean"));
 
     struct Case {
         NewRecords form;

@@ -16,6 +16,7 @@
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 #include "zelb_fixture.h"
 
 using namespace zelb_test;
@@ -75,6 +76,12 @@ std::string source_file(char tag, int n, std::string_view name12, std::uint32_t 
 std::string lines_of_data(std::string_view data) {
     std::string out;
     for (std::size_t at = 0; at + 2 * kL <= data.size(); at += kL) copyconv::append_line(out, data.substr(at, kL));
+    return out;
+}
+// The data parts of the records of a data file (its end record left out).
+std::vector<std::string> data_parts(std::string_view data) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at + 2 * kL <= data.size(); at += kL) out.emplace_back(data.substr(at + 20, kL - 20));
     return out;
 }
 std::string lines(char tag, int first, int last) {
@@ -305,6 +312,67 @@ TEST_F(Convert, AppendsGoOnAtTheLogicalEnd) {
     }
 }
 
+// An appended text whose last line has no line end gets one before the new lines, so that the text
+// reads back with that line and each new one as records of their own.
+TEST_F(Convert, AnAppendEndsTheTextsLastLineFirst) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 3, "SRC     .100"));
+    const auto part = [](std::string_view line) { return std::string(line) + std::string(80 - line.size(), ' '); };
+    struct Case {
+        const char* name;
+        std::string old, kept;
+    } cases[] = {
+        {"no line end", lines('O', 1, 2) + "tail", lines('O', 1, 2) + "tail\r\n"},
+        {"no line end, then byte 26", lines('O', 1, 2) + "tail\x1A\x1A", lines('O', 1, 2) + "tail\r\n"},
+        {"a CR last", lines('O', 1, 2) + "tail\r", lines('O', 1, 2) + "tail\r\n"},
+        {"a LF last", lines('O', 1, 2) + "tail\n", lines('O', 1, 2) + "tail\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tm.write_file("ARCHIV/OLD.CR1", c.old);
+        expect_back_at_the_menu(conversion(steps({export_to("SRC", "OLD"), k({char_key('A')})})));
+        EXPECT_EQ(tm.read_file("ARCHIV/OLD.CR1"), c.kept + lines('S', 1, 3));
+        tm.machine().fs().remove("C:\\ARCHIV\\NEW.100");
+        expect_back_at_the_menu(conversion(import_to("OLD", "NEW")));
+        EXPECT_EQ(data_parts(tm.read_file("ARCHIV/NEW.100")),
+                  (std::vector<std::string>{data_part('O', 1), data_part('O', 2), part("tail"), data_part('S', 1),
+                                            data_part('S', 2), data_part('S', 3)}));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
+// A note that a killed append to A:\\OLD.CR1 left behind goes before the export erases or creates a
+// text of that name: the next program that settles the notes there finds the new text whole.
+TEST_F(Convert, ANewTextOutlivesTheNoteOfAKilledAppendToAnOlderOne) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 200, "SRC     .100"));
+    struct Case {
+        const char* name;
+        bool old_text_stays;
+        std::vector<Step> answer;
+    } cases[] = {
+        {"erased", true, steps({{wait_text(0, 0, "déjà existant")}, k({char_key('E')})})},
+        {"created", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tm.write_file("OLD.CR1", lines('O', 1, 10), 'A');
+        {
+            formats::AppendNote note;
+            note.old_length = 10 * 82;
+            note.reclen = 1;
+            note.old_end_record = "\n";
+            formats::AppendGuard killed;  // let go without done(): as a killed export leaves it
+            ASSERT_TRUE(killed.begin(tm.machine().fs(), "A:\\OLD.CR1", note));
+        }
+        tm.write_file("OLD.CR1", lines('O', 1, 12).substr(0, 10 * 82 + 100), 'A');
+        if (!c.old_text_stays) fs::remove(tm.path("OLD.CR1", 'A'));
+        ASSERT_EQ(leftovers(tm.folder('A')).size(), 1u);
+        expect_back_at_the_menu(conversion(steps({export_to("SRC", "OLD", 'A'), c.answer})));
+        formats::settle_appends_beside(tm.machine().fs(), "A:\\OLD.CR1");  // as the next program does
+        EXPECT_TRUE(tm.read_file("OLD.CR1", 'A') == lines('S', 1, 200));
+        EXPECT_TRUE(leftovers(tm.folder('A')).empty());
+    }
+}
+
 // What a text may hold: lines ended by CR LF or a lone LF, empty lines, lines too long (cut) or
 // short (filled), and byte 26 after the last line, which gives no record. A record whose data
 // part holds a CR or a LF is exported as it stands and counted after the export.
@@ -329,6 +397,53 @@ TEST_F(Convert, LinesOfEveryFormAndRecordsWithLineEnds) {
     for (int i = 0; i < 4; ++i) copyconv::append_line(text, std::string_view(data).substr(static_cast<std::size_t>(i) * kL, kL));
     EXPECT_EQ(tm.read_file("ARCHIV/OUT.CR1"), text);
     EXPECT_FALSE(saw("Attention: 0"));
+}
+
+// "E" erases a text beside an indexed data file of its stem, here the default DEMO.CR1 beside the
+// indexed DEMO.100, and the new text reads back as the data file's records; on the next disk too.
+TEST_F(Convert, ATextBesideAnIndexedDataFileIsErased) {
+    fs::create_directories(tm.path("ARCHIV/DEMO.I01"));
+    tm.write_file("ARCHIV/DEMO.CR1", lines('O', 1, 30));
+    const std::string demo = tm.read_file("ARCHIV/DEMO.100");
+    expect_back_at_the_menu(conversion(steps({item(2), k({keys::Enter, keys::Enter, keys::Enter, keys::Enter, keys::Enter}),
+                                              {wait_text(0, 0, "déjà existant")}, k({char_key('E')})})));
+    EXPECT_FALSE(saw("fichier but est indexé"));
+    EXPECT_TRUE(tm.read_file("ARCHIV/DEMO.CR1") == lines_of_data(demo));
+    expect_back_at_the_menu(conversion(import_to("DEMO", "NEW")));
+    EXPECT_EQ(data_parts(tm.read_file("ARCHIV/NEW.100")), data_parts(demo));
+    EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+}
+
+// A record whose data part holds byte 1Ah is exported as it stands and counted after the export;
+// the import reads the text up to that byte and says in which line it stopped. Bytes 1Ah that end
+// a text are no such stop.
+TEST_F(Convert, Byte26InARecordIsCountedAndTheImportTellsWhereTheTextStopped) {
+    std::string data = source_file('S', 10, "SRC     .100");
+    data[2 * kL + 40] = '\x1A';
+    data[5 * kL + 30] = '\n';
+    tm.write_file("ARCHIV/SRC.100", data);
+    expect_back_at_the_menu(conversion(steps({export_to("SRC", "OUT"), {wait_text(0, 0, "reconversion ASCII")}, k({keys::Enter})})));
+    EXPECT_TRUE(saw("Attention: 1 blocs avec CR/LF"));
+    EXPECT_TRUE(saw("1 blocs avec 1Ah (fin texte)"));
+    std::string text;
+    for (int i = 0; i < 10; ++i) copyconv::append_line(text, std::string_view(data).substr(static_cast<std::size_t>(i) * kL, kL));
+    EXPECT_EQ(tm.read_file("ARCHIV/OUT.CR1"), text);
+
+    expect_back_at_the_menu(
+        conversion(steps({import_to("OUT", "NEW"), {wait_text(0, 0, "caractère 1Ah (fin texte)")}, k({keys::Enter})})));
+    EXPECT_TRUE(saw("ligne 3"));
+    EXPECT_TRUE(saw("suite du texte non convertie"));
+    const std::vector<std::string> back = data_parts(tm.read_file("ARCHIV/NEW.100"));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], data_part('S', 1));
+    EXPECT_EQ(back[1], data_part('S', 2));
+    EXPECT_EQ(back[2], data_part('S', 3).substr(0, 20) + std::string(60, ' '));
+
+    tm.write_file("ARCHIV/IN.CR1", lines('T', 1, 3) + "\x1A\x1A");
+    tm.machine().fs().remove("C:\\ARCHIV\\NEW.100");
+    expect_back_at_the_menu(conversion(import_to("IN", "NEW")));
+    EXPECT_FALSE(saw("caractère 1Ah"));
+    EXPECT_EQ(tm.read_file("ARCHIV/NEW.100"), imported('T', 1, 3, 1) + copy_end("NEW     .100"));
 }
 
 // Variant 10 reads a record file: R from the first "#" (here at position 41, R = 40), records 2
@@ -509,6 +624,72 @@ TEST_F(Convert, FailuresLeaveWholeLinesAndWholeRecords) {
     }
 }
 
+// An export appended to a text just under 2 GiB stops at the largest file the programs can use: the
+// message names that limit, and the text keeps whole lines only (as it was when no new line fits,
+// the note gone with nothing cut short).
+TEST_F(Convert, AnAppendThatReachesTheLimitOf2GiBLeavesWholeLines) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 200, "SRC     .100"));
+    const std::int64_t limit = platform::kMaxFileBytes + 1;
+    const std::int64_t batch = 79 * 82;
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        int kept;  // new lines the text keeps
+    } cases[] = {
+        {"the first batch passes it", limit - 48, 0},
+        {"the second batch passes it", limit - batch - 100, 79},
+    };
+    const fs::path big = tm.path("ARCHIV/BIG.CR1");
+    const auto tail_of = [&](std::int64_t from) {
+        std::ifstream in(big, std::ios::binary);
+        in.seekg(from);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!platform::testing::make_sparse(big, "", static_cast<std::uint64_t>(c.size))) GTEST_SKIP() << "no sparse files here";
+        {
+            std::fstream f(big, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(c.size - 82);
+            f << lines('O', 1, 1);
+        }
+        expect_back_at_the_menu(conversion(
+            steps({export_to("SRC", "BIG"), k({char_key('A')}), {wait_text(0, 0, "limite de 2 Go atteinte")}, k({char_key('I')})})));
+        EXPECT_FALSE(saw("Disk/Platte voll"));
+        EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(big)), c.size + 82 * c.kept);
+        EXPECT_TRUE(tail_of(c.size - 82) == lines('O', 1, 1) + (c.kept ? lines('S', 1, c.kept) : ""));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+        formats::settle_appends_beside(tm.machine().fs(), "C:\\ARCHIV\\BIG.CR1");
+        EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(big)), c.size + 82 * c.kept);
+    }
+    fs::remove(big);
+}
+
+// An export given up before its first line stood leaves no text of the target's name (neither
+// an empty one nor its temporary file).
+TEST_F(Convert, AnExportGivenUpBeforeItsFirstLineLeavesNoText) {
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 3, "SRC     .100"));
+    struct Case {
+        const char* name;
+        std::string tail;
+        FsOp op;
+    } cases[] = {
+        {"its only write", ".TMP", FsOp::Write},
+        {"its first read", "SRC.100", FsOp::Read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingOps hook(c.tail, c.op);
+        hook.fail = {1};
+        tm.machine().fs().set_fault_hook(&hook);
+        expect_back_at_the_menu(conversion(steps({export_to("SRC", "OUT"), {at_error_box()}, k({char_key('I')})})));
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(hook.seen, 1);
+        EXPECT_FALSE(tm.exists("ARCHIV/OUT.CR1"));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
 // A kill at any write of a conversion appended to a file in place (an import to a data file, an
 // export to a text that ends in the byte 26): the next program finds the file as it was before or
 // whole with every new record or line.
@@ -533,6 +714,8 @@ TEST_F(Convert, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
          4},  // the note, a block, the rest, the end record
         {"an export appended to a text", "OLD.CR1", steps({export_to("SRC", "OLD"), k({char_key('A')})}),
          lines('O', 1, 10) + "\x1A", lines('O', 1, 10) + lines('S', 1, 1500), 3},  // the note, a block, the rest
+        {"an export appended to a text without its last line end", "OLD.CR1", steps({export_to("SRC", "OLD"), k({char_key('A')})}),
+         lines('O', 1, 10) + "tail", lines('O', 1, 10) + "tail\r\n" + lines('S', 1, 1500), 4},  // the line end too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,6 +773,23 @@ protected:
         EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
         return on_disk(1, "NEW.100");
     }
+    // An import onto drive A whose second disk has index directories of the target's name: the
+    // builder started with the first new record there; what the file there holds afterwards.
+    std::string indexed_on_the_next_disk(const std::vector<Step>& answer, double first) {
+        fs::create_directories(tm.medium('A', 1) / "NEW.I01");
+        token();
+        tm.keys(steps({import_to("IN", "NEW", 'A'), {at_disk_change()}, k({char_key('C')}), answer}));
+        const RunOutcome out = run();
+        EXPECT_EQ(out.end, RunEnd::Chain) << out.message;
+        EXPECT_EQ(out.chain_name, "QAZ.EXE");
+        EXPECT_TRUE(tm.exists("QUARN.QZ1"));
+        const formats::HandOff h = formats::read_hand_off(tm.read_file("QAZX.QZ1"));
+        EXPECT_EQ(h.data_path, "A:\\NEW     .100");
+        EXPECT_EQ(h.first_record, first);
+        EXPECT_EQ(on_disk(0, "NEW.100"), imported('T', 1, 79, 1) + copy_end("NEW     .100"));
+        EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
+        return on_disk(1, "NEW.100");
+    }
 };
 
 }  // namespace
@@ -626,6 +826,44 @@ TEST_F(FullTargetDisk, AFileOfTheNameOnTheNextDiskIsAppendedTo) {
 TEST_F(FullTargetDisk, AFileOfTheNameOnTheNextDiskIsErased) {
     EXPECT_EQ(onto_a_file_on_the_next_disk(source_file('X', 3, "NEW     .100"), 'E'),
               imported('T', 80, 200, 1) + copy_end("NEW     .100"));
+}
+
+// A text on the next disk beside an indexed data file of its stem is erased as well.
+TEST_F(FullTargetDisk, ATextOnTheNextDiskBesideAnIndexedDataFileIsErased) {
+    std::ofstream(tm.medium('A', 1) / "OUT.CR1", std::ios::binary) << lines('O', 1, 5);
+    fs::create_directories(tm.medium('A', 1) / "OUT.I01");
+    expect_back_at_the_menu(conversion(steps({export_to("SRC", "OUT", 'A'), {at_disk_change()}, k({char_key('C')}),
+                                              {wait_text(0, 0, "<E>ffacement <A>dd")}, k({char_key('E')})})));
+    EXPECT_FALSE(saw("fichier but est indexé"));
+    EXPECT_EQ(on_disk(0, "OUT.CR1"), lines('S', 1, 79));
+    EXPECT_EQ(on_disk(1, "OUT.CR1"), lines('S', 80, 200));
+    EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
+}
+
+// A file on the next disk that has index directories, appended to or new, is handed to the index
+// builder as the first disk's target would be: QAZX.QZ1 names it and its first new record.
+TEST_F(FullTargetDisk, AnIndexedFileOnTheNextDiskIsHandedToTheBuilder) {
+    const std::string there = source_file('X', 3, "NEW     .100");
+    std::ofstream(tm.medium('A', 1) / "NEW.100", std::ios::binary) << there;
+    EXPECT_TRUE(indexed_on_the_next_disk(steps({{wait_text(0, 0, "<E>ffacem.  <A>dd")}, k({char_key('A')})}), 4) ==
+                there.substr(0, 3 * kL) + imported('T', 80, 200, 4) + copy_end("NEW     .100"));
+}
+
+TEST_F(FullTargetDisk, ANewFileOnTheNextDiskBesideIndexDirectoriesIsHandedToTheBuilder) {
+    EXPECT_TRUE(indexed_on_the_next_disk({}, 1) == imported('T', 80, 200, 1) + copy_end("NEW     .100"));
+}
+
+// Given up at its first write on the next disk, the export leaves no text there.
+TEST_F(FullTargetDisk, AnExportGivenUpAtItsFirstWriteOnTheNextDiskLeavesNoTextThere) {
+    FailingOps hook(".TMP", FsOp::Write);
+    hook.fail = {2};  // 1: the first disk's lines
+    tm.machine().fs().set_fault_hook(&hook);
+    expect_back_at_the_menu(conversion(
+        steps({export_to("SRC", "OUT", 'A'), {at_disk_change()}, k({char_key('C')}), {at_error_box()}, k({char_key('I')})})));
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_EQ(on_disk(0, "OUT.CR1"), lines('S', 1, 79));
+    EXPECT_FALSE(fs::exists(tm.medium('A', 1) / "OUT.CR1"));
+    EXPECT_TRUE(leftovers(tm.medium('A', 1)).empty());
 }
 
 // "I" at the change: the full disk's file keeps what it got, closed whole.
