@@ -424,6 +424,16 @@ TEST(IndexBuild, KeyDescriptorsThatCannotMakeAKeyAreRefusedWithAMessage) {
     EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), before);
 }
 
+TEST(IndexBuild, AReadOnlyMaskIsReadAndTheIndexBuilt) {
+    Archive a;
+    prepare(a, 3);
+    namespace fs = std::filesystem;
+    fs::permissions(a.tm.path("ARCHIV/DEMO.MSK"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ends_normally(a.run(kQAZP));
+    EXPECT_EQ(a.recnos(1, 1), (Recnos{1, 2, 3}));
+    EXPECT_EQ(a.keys(1, 1), (std::vector<std::string>{"REC01     ", "REC02     ", "REC03     "}));
+}
+
 TEST(IndexBuild, TooLittleMemoryForTenRecordsIsSaidTwiceAndTouchesNoIndex) {
     TestMachine::Options o;
     o.settings["DOS_MEM_FREE"] = std::to_string(40960 + 10240 + 999);  // 999 bytes left: 10 x 100 do not fit
