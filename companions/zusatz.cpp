@@ -73,6 +73,14 @@ void draw_frame() {
     put(kTop, kLeft + (kRight - kLeft + 1 - static_cast<int>(kTitle.size())) / 2, kTitle);
 }
 
+void blank_row(int row, int col, int count) { put(row, col, std::string(static_cast<std::size_t>(count), ' ')); }
+
+// An entry on its line, both fields as stored.
+void show_entry(int row, const MehrmenEntry& e) {
+    put(row, kLabelColumn, e.label);
+    put(row, kProgramColumn, e.program);
+}
+
 void set_up_screen(const std::vector<MehrmenEntry>& list) {
     con().color(15, 1);
     con().cls();
@@ -81,14 +89,9 @@ void set_up_screen(const std::vector<MehrmenEntry>& list) {
     put(5, 13, "Dessein: nom d' utilisateur         EXE Nom  (Return)"_cp);
     put(6, 1, "  ╟─────────────────────────────────────────────────────────────────────────╢"_cp);
     con().color(14, 1);
-    for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(kLines); ++i) {
-        const int row = static_cast<int>(i) + 1 + kLineRowOffset;
-        put(row, kLabelColumn, list[i].label);
-        put(row, kProgramColumn, list[i].program);
-    }
+    for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(kLines); ++i)
+        show_entry(static_cast<int>(i) + 1 + kLineRowOffset, list[i]);
 }
-
-void blank_row(int row, int col, int count) { put(row, col, std::string(static_cast<std::size_t>(count), ' ')); }
 
 // A message on row 21 after a beep (BEEP: 800 Hz for a quarter of a second), for a pause; then
 // the row is blanked.
@@ -121,12 +124,17 @@ void edit(std::vector<MehrmenEntry>& list) {
         }
         const int row = static_cast<int>(n) + kLineRowOffset;
         const bool existing = n <= list.size();
+        // Each field is cleared before it is read, so that nothing of the old text stands
+        // behind a shorter one typed over it; the line then shows the entry as it is kept.
+        blank_row(row, kLabelColumn, static_cast<int>(formats::kMehrmenLabel));
         const std::string label = read_at(row, kLabelColumn);
         if (label.empty()) {
             if (!existing) return;
+            show_entry(row, list[n - 1]);
             ++n;
             continue;
         }
+        blank_row(row, kProgramColumn, static_cast<int>(formats::kMehrmenProgram));
         const std::string typed = read_at(row, kProgramColumn);
         ProgramName program;
         if (label.size() > formats::kMehrmenLabel || typed.size() > formats::kMehrmenProgram)
@@ -139,6 +147,7 @@ void edit(std::vector<MehrmenEntry>& list) {
             continue;
         }
         const MehrmenEntry entry = formats::make_mehrmen_entry(label, program.name);
+        show_entry(row, entry);
         if (existing) list[n - 1] = entry;
         else list.push_back(entry);
         ++n;

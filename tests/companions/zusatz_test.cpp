@@ -196,7 +196,7 @@ TEST(Zusatz, NAtTheConfirmationDropsEveryChangeAndShowsTheFilesListAgain) {
     const std::string file = list_file(kFour);
     tm.write_file(kList, file);
     tm.keys(line("Autre", "autre"), enters(4), "n", keys::Enter,  // rejected
-            wait_text(8, 22, "Menu "), enters(5), keys::Enter);   // the file's list again, kept
+            wait_text(8, 49, "mirk.exe "), enters(5), keys::Enter);  // the file's list again, kept
     ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::Chain);
     EXPECT_EQ(tm.read_file(kList), file);
 }
@@ -270,4 +270,25 @@ TEST(Zusatz, AListThatCannotBeReadIsNotWritten) {
     EXPECT_EQ(row21.messages(), std::vector<int>{7});
     EXPECT_EQ(tm.read_file(kList), file);
     EXPECT_EQ(tm.video().text(12, 37, 7), "Bye ...");
+}
+
+TEST(Zusatz, AtTheConfirmationEveryLineShowsTheRecordThatIsWritten) {
+    // Line 2: a shorter label over "Texte", the program kept; line 3: "tab" over "liste.exe".
+    const auto keys = [] { return std::vector<std::vector<Step>>{enters(1), line("Tx", ""), line("Li", "tab"), enters(2)}; };
+    TestMachine tm;
+    tm.write_file(kList, list_file(kFour));
+    for (const auto& k : keys()) tm.keys(k);
+    ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::ScriptExhausted);  // at the confirmation
+    ASSERT_EQ(tm.video().text(21, 25, 6), "Toutes");
+    std::vector<std::string> shown;
+    for (int row = 8; row <= 11; ++row) shown.push_back(tm.video().text(row, 22, 25) + tm.video().text(row, 49, 12));
+    EXPECT_EQ(shown[2].substr(25), "tab.exe     ");
+
+    for (const auto& k : keys()) tm.keys(k);
+    tm.keys(keys::Enter);
+    ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::Chain);
+    const std::string file = tm.read_file(kList);
+    EXPECT_EQ(file, list_file({{"Menu", "mirk.exe"}, {"Tx", "calc.exe"}, {"Li", "tab.exe"}, {"Fin programme", "ende"}}));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], file.substr(i * formats::kMehrmenRecord, formats::kMehrmenRecord)) << "line " << i + 1;
 }
