@@ -23,32 +23,60 @@ bool begins_with(std::string_view s, std::string_view head) { return s.substr(0,
 
 // ---- the list file ---------------------------------------------------------------------------
 
-// The entries of mehrmen.QZ1 (none when it does not exist); nothing when it cannot be read.
-std::optional<std::vector<MehrmenEntry>> load_list() {
+// The whole of an open file; nothing when a read fails.
+std::optional<std::string> read_open_file(std::uint16_t handle) {
     platform::DosFs& fs = platform::machine().fs();
-    const platform::DosFs::Opened o = fs.open(formats::kMehrmenName, 0, 0);
-    if (o.err == platform::DosErr::FileNotFound) return std::vector<MehrmenEntry>{};
-    if (o.err != platform::DosErr::None) return std::nullopt;
     std::string bytes;
     char block[4096];
     for (;;) {
-        const platform::DosFs::Transfer t = fs.read(o.handle, block, sizeof block);
-        if (t.err != platform::DosErr::None) {
-            fs.close(o.handle);
-            return std::nullopt;
-        }
+        const platform::DosFs::Transfer t = fs.read(handle, block, sizeof block);
+        if (t.err != platform::DosErr::None) return std::nullopt;
         bytes.append(block, t.done);
-        if (t.done < sizeof block) break;
+        if (t.done < sizeof block) return bytes;
     }
-    fs.close(o.handle);
-    return formats::read_mehrmen(bytes).entries;
 }
 
-// Writes the list whole beside the old file and puts it in its place; false (the old file as
-// it was) when any step fails.
-bool save_list(const std::vector<MehrmenEntry>& list) {
-    return platform::machine().fs().write_beside(formats::kMehrmenName, kTemporaryStem, formats::write_mehrmen(list)) ==
-           platform::DosErr::None;
+// The list as it was read: its entries, and the file's bytes (nothing when it did not exist).
+struct Loaded {
+    std::vector<MehrmenEntry> entries;
+    std::optional<std::string> bytes;
+};
+
+// mehrmen.QZ1 as it stands (no entries when it does not exist); nothing when it cannot be read.
+std::optional<Loaded> load_list() {
+    platform::DosFs& fs = platform::machine().fs();
+    const platform::DosFs::Opened o = fs.open(formats::kMehrmenName, 0, 0);
+    if (o.err == platform::DosErr::FileNotFound) return Loaded{};
+    if (o.err != platform::DosErr::None) return std::nullopt;
+    std::optional<std::string> bytes = read_open_file(o.handle);
+    fs.close(o.handle);
+    if (!bytes) return std::nullopt;
+    return Loaded{formats::read_mehrmen(*bytes).entries, std::move(bytes)};
+}
+
+enum class Saved { Yes, Failed, Changed };
+
+// Writes the list whole beside the old file and puts it in its place, only when the file still
+// holds what was read (another ZUSATZ may have saved its list meanwhile: Changed, nothing
+// written). The file is held against other writers from that look until the new one is in
+// place. Failed (the old file as it was) when any step fails.
+Saved save_list(const std::vector<MehrmenEntry>& list, const std::optional<std::string>& as_read) {
+    platform::DosFs& fs = platform::machine().fs();
+    const std::string bytes = formats::write_mehrmen(list);
+    const platform::DosFs::Opened o = fs.open(formats::kMehrmenName, 0, 2);  // reading, denying writers
+    if (o.err == platform::DosErr::FileNotFound) {
+        if (as_read) return Saved::Changed;  // removed meanwhile
+        return fs.write_beside(formats::kMehrmenName, kTemporaryStem, bytes) == platform::DosErr::None ? Saved::Yes
+                                                                                                       : Saved::Failed;
+    }
+    if (o.err != platform::DosErr::None) return Saved::Failed;
+    const std::optional<std::string> now = read_open_file(o.handle);
+    Saved result = Saved::Failed;
+    if (now && now != as_read) result = Saved::Changed;
+    else if (now && fs.write_beside(formats::kMehrmenName, kTemporaryStem, bytes) == platform::DosErr::None)
+        result = Saved::Yes;
+    fs.close(o.handle);
+    return result;
 }
 
 // ---- the screen ------------------------------------------------------------------------------
@@ -164,6 +192,7 @@ Message message_text(int number) {
     static constexpr auto k5 = "*** Liste pleine, pas d'autre programme ***"_cp;
     static constexpr auto k6 = "*** Erreur : liste pas écrite ***"_cp;
     static constexpr auto k7 = "*** Erreur : liste pas lue ***"_cp;
+    static constexpr auto k8 = "*** Liste changée entre-temps, pas écrite ***"_cp;
     switch (number) {
     case 1: return {15, k1};
     case 2: return {20, k2};
@@ -171,6 +200,7 @@ Message message_text(int number) {
     case 4: return {20, k4};
     case 5: return {15, k5};
     case 6: return {22, k6};
+    case 8: return {18, k8};
     default: return {24, k7};
     }
 }
@@ -206,8 +236,8 @@ std::vector<MehrmenEntry> place_end_entry(std::vector<MehrmenEntry> list) {
 
 void main(const std::vector<std::string>&) {
     for (;;) {
-        const std::optional<std::vector<MehrmenEntry>> loaded = load_list();
-        std::vector<MehrmenEntry> list = loaded.value_or(std::vector<MehrmenEntry>{});
+        const std::optional<Loaded> loaded = load_list();
+        std::vector<MehrmenEntry> list = loaded ? loaded->entries : std::vector<MehrmenEntry>{};
         set_up_screen(list);
         if (!loaded) {
             show_message(7);
@@ -224,7 +254,12 @@ void main(const std::vector<std::string>&) {
         con().color(14, 1);
         if (answer == "n" || answer == "N") continue;  // every change dropped: the file's list again
         blank_row(kMessageRow, 4, 73);
-        if (!save_list(place_end_entry(std::move(list)))) show_message(6);
+        const Saved saved = save_list(place_end_entry(std::move(list)), loaded->bytes);
+        if (saved == Saved::Changed) {  // the other program's list is shown, to be edited again
+            show_message(8);
+            continue;
+        }
+        if (saved == Saved::Failed) show_message(6);
         goodbye();
     }
 }
