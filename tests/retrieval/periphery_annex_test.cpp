@@ -142,6 +142,40 @@ TEST_F(Annex, AllRecordsAppendedToAFileOfFiveRecordsTakeTheOldEndRecordsPlace) {
     EXPECT_TRUE(was_presented("fichier existe déjà"));
 }
 
+// The menu over an existing target opens on " Nouvelle donnée", which asks for a name again;
+// " Interruption" goes back to the list. The old file is never touched.
+TEST_F(Annex, NouvelleDonneeAsksForAnotherNameAndInterruptionLeavesTheTargetAsItWas) {
+    install_archive(recs);
+    tm.write_file("ARCHIV/OLD.135", old_file(5));
+    to_list(5);
+    annex('1');
+    name("old");
+    tm.keys(wait_text(14, 31, " Nouvelle donnée"), Enter);  // preselected
+    name("neu");
+    back_in_list();
+    annex('1');
+    name("old");
+    tm.keys(wait_text(16, 31, " Interruption"), Down, Down, Enter);
+    back_in_list();
+    EXPECT_EQ(run_variant(4).end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    EXPECT_EQ(tm.read_file("ARCHIV/OLD.135"), old_file(5));
+    EXPECT_EQ(tm.read_file("ARCHIV/NEU.135"), hit(0) + hit(1) + hit(2) + hit(3) + hit(4) + end_of("NEU     .135"));
+    std::vector<const Shot*> menus;
+    for (const Shot& s : recorder.shots)
+        if (s.at(16, 31, 13) == " Interruption") menus.push_back(&s);
+    ASSERT_FALSE(menus.empty());
+    const Shot& first = *menus.front();
+    EXPECT_EQ(first.at(10, 30, 20), "┌──────────────────┐");  // at column 30, row 10
+    EXPECT_EQ(first.at(11, 31, 18), "   OLD     .135   ");  // the target named in the title
+    EXPECT_TRUE(first.run_has(11, 31, 18, 0x4E));
+    EXPECT_EQ(first.at(13, 31, 18), " Réécrire         ");
+    EXPECT_EQ(first.at(15, 31, 18), " Rajouter         ");
+    EXPECT_TRUE(first.run_has(14, 31, 18, 0x07)) << "the bar on " << first.at(14, 31, 18);
+    EXPECT_TRUE(menus.back()->run_has(16, 31, 18, 0x07)) << "the bar on " << menus.back()->at(16, 31, 18);
+    EXPECT_FALSE(temp_left());
+}
+
 TEST_F(Annex, NoMarksGiveANewFileOfItsEndRecordAloneAndLeaveAnAppendedFileAsItWas) {
     install_archive(recs);
     tm.write_file("ARCHIV/OLD.135", old_file(5));
