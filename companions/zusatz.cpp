@@ -23,32 +23,60 @@ bool begins_with(std::string_view s, std::string_view head) { return s.substr(0,
 
 // ---- the list file ---------------------------------------------------------------------------
 
-// The entries of mehrmen.QZ1 (none when it does not exist); nothing when it cannot be read.
-std::optional<std::vector<MehrmenEntry>> load_list() {
+// The whole of an open file; nothing when a read fails.
+std::optional<std::string> read_open_file(std::uint16_t handle) {
     platform::DosFs& fs = platform::machine().fs();
-    const platform::DosFs::Opened o = fs.open(formats::kMehrmenName, 0, 0);
-    if (o.err == platform::DosErr::FileNotFound) return std::vector<MehrmenEntry>{};
-    if (o.err != platform::DosErr::None) return std::nullopt;
     std::string bytes;
     char block[4096];
     for (;;) {
-        const platform::DosFs::Transfer t = fs.read(o.handle, block, sizeof block);
-        if (t.err != platform::DosErr::None) {
-            fs.close(o.handle);
-            return std::nullopt;
-        }
+        const platform::DosFs::Transfer t = fs.read(handle, block, sizeof block);
+        if (t.err != platform::DosErr::None) return std::nullopt;
         bytes.append(block, t.done);
-        if (t.done < sizeof block) break;
+        if (t.done < sizeof block) return bytes;
     }
-    fs.close(o.handle);
-    return formats::read_mehrmen(bytes).entries;
 }
 
-// Writes the list whole beside the old file and puts it in its place; false (the old file as
-// it was) when any step fails.
-bool save_list(const std::vector<MehrmenEntry>& list) {
-    return platform::machine().fs().write_beside(formats::kMehrmenName, kTemporaryStem, formats::write_mehrmen(list)) ==
-           platform::DosErr::None;
+// The list as it was read: its entries, and the file's bytes (nothing when it did not exist).
+struct Loaded {
+    std::vector<MehrmenEntry> entries;
+    std::optional<std::string> bytes;
+};
+
+// mehrmen.QZ1 as it stands (no entries when it does not exist); nothing when it cannot be read.
+std::optional<Loaded> load_list() {
+    platform::DosFs& fs = platform::machine().fs();
+    const platform::DosFs::Opened o = fs.open(formats::kMehrmenName, 0, 0);
+    if (o.err == platform::DosErr::FileNotFound) return Loaded{};
+    if (o.err != platform::DosErr::None) return std::nullopt;
+    std::optional<std::string> bytes = read_open_file(o.handle);
+    fs.close(o.handle);
+    if (!bytes) return std::nullopt;
+    return Loaded{formats::read_mehrmen(*bytes).entries, std::move(bytes)};
+}
+
+enum class Saved { Yes, Failed, Changed };
+
+// Writes the list whole beside the old file and puts it in its place, only when the file still
+// holds what was read (another ZUSATZ may have saved its list meanwhile: Changed, nothing
+// written). The file is held against other writers from that look until the new one is in
+// place. Failed (the old file as it was) when any step fails.
+Saved save_list(const std::vector<MehrmenEntry>& list, const std::optional<std::string>& as_read) {
+    platform::DosFs& fs = platform::machine().fs();
+    const std::string bytes = formats::write_mehrmen(list);
+    const platform::DosFs::Opened o = fs.open(formats::kMehrmenName, 0, 2);  // reading, denying writers
+    if (o.err == platform::DosErr::FileNotFound) {
+        if (as_read) return Saved::Changed;  // removed meanwhile
+        return fs.write_beside(formats::kMehrmenName, kTemporaryStem, bytes) == platform::DosErr::None ? Saved::Yes
+                                                                                                       : Saved::Failed;
+    }
+    if (o.err != platform::DosErr::None) return Saved::Failed;
+    const std::optional<std::string> now = read_open_file(o.handle);
+    Saved result = Saved::Failed;
+    if (now && now != as_read) result = Saved::Changed;
+    else if (now && fs.write_beside(formats::kMehrmenName, kTemporaryStem, bytes) == platform::DosErr::None)
+        result = Saved::Yes;
+    fs.close(o.handle);
+    return result;
 }
 
 // ---- the screen ------------------------------------------------------------------------------
@@ -73,6 +101,14 @@ void draw_frame() {
     put(kTop, kLeft + (kRight - kLeft + 1 - static_cast<int>(kTitle.size())) / 2, kTitle);
 }
 
+void blank_row(int row, int col, int count) { put(row, col, std::string(static_cast<std::size_t>(count), ' ')); }
+
+// An entry on its line, both fields as stored.
+void show_entry(int row, const MehrmenEntry& e) {
+    put(row, kLabelColumn, e.label);
+    put(row, kProgramColumn, e.program);
+}
+
 void set_up_screen(const std::vector<MehrmenEntry>& list) {
     con().color(15, 1);
     con().cls();
@@ -81,14 +117,9 @@ void set_up_screen(const std::vector<MehrmenEntry>& list) {
     put(5, 13, "Dessein: nom d' utilisateur         EXE Nom  (Return)"_cp);
     put(6, 1, "  ╟─────────────────────────────────────────────────────────────────────────╢"_cp);
     con().color(14, 1);
-    for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(kLines); ++i) {
-        const int row = static_cast<int>(i) + 1 + kLineRowOffset;
-        put(row, kLabelColumn, list[i].label);
-        put(row, kProgramColumn, list[i].program);
-    }
+    for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(kLines); ++i)
+        show_entry(static_cast<int>(i) + 1 + kLineRowOffset, list[i]);
 }
-
-void blank_row(int row, int col, int count) { put(row, col, std::string(static_cast<std::size_t>(count), ' ')); }
 
 // A message on row 21 after a beep (BEEP: 800 Hz for a quarter of a second), for a pause; then
 // the row is blanked.
@@ -121,12 +152,17 @@ void edit(std::vector<MehrmenEntry>& list) {
         }
         const int row = static_cast<int>(n) + kLineRowOffset;
         const bool existing = n <= list.size();
+        // Each field is cleared before it is read, so that nothing of the old text stands
+        // behind a shorter one typed over it; the line then shows the entry as it is kept.
+        blank_row(row, kLabelColumn, static_cast<int>(formats::kMehrmenLabel));
         const std::string label = read_at(row, kLabelColumn);
         if (label.empty()) {
             if (!existing) return;
+            show_entry(row, list[n - 1]);
             ++n;
             continue;
         }
+        blank_row(row, kProgramColumn, static_cast<int>(formats::kMehrmenProgram));
         const std::string typed = read_at(row, kProgramColumn);
         ProgramName program;
         if (label.size() > formats::kMehrmenLabel || typed.size() > formats::kMehrmenProgram)
@@ -139,6 +175,7 @@ void edit(std::vector<MehrmenEntry>& list) {
             continue;
         }
         const MehrmenEntry entry = formats::make_mehrmen_entry(label, program.name);
+        show_entry(row, entry);
         if (existing) list[n - 1] = entry;
         else list.push_back(entry);
         ++n;
@@ -155,6 +192,7 @@ Message message_text(int number) {
     static constexpr auto k5 = "*** Liste pleine, pas d'autre programme ***"_cp;
     static constexpr auto k6 = "*** Erreur : liste pas écrite ***"_cp;
     static constexpr auto k7 = "*** Erreur : liste pas lue ***"_cp;
+    static constexpr auto k8 = "*** Liste changée entre-temps, pas écrite ***"_cp;
     switch (number) {
     case 1: return {15, k1};
     case 2: return {20, k2};
@@ -162,6 +200,7 @@ Message message_text(int number) {
     case 4: return {20, k4};
     case 5: return {15, k5};
     case 6: return {22, k6};
+    case 8: return {18, k8};
     default: return {24, k7};
     }
 }
@@ -197,8 +236,8 @@ std::vector<MehrmenEntry> place_end_entry(std::vector<MehrmenEntry> list) {
 
 void main(const std::vector<std::string>&) {
     for (;;) {
-        const std::optional<std::vector<MehrmenEntry>> loaded = load_list();
-        std::vector<MehrmenEntry> list = loaded.value_or(std::vector<MehrmenEntry>{});
+        const std::optional<Loaded> loaded = load_list();
+        std::vector<MehrmenEntry> list = loaded ? loaded->entries : std::vector<MehrmenEntry>{};
         set_up_screen(list);
         if (!loaded) {
             show_message(7);
@@ -215,7 +254,12 @@ void main(const std::vector<std::string>&) {
         con().color(14, 1);
         if (answer == "n" || answer == "N") continue;  // every change dropped: the file's list again
         blank_row(kMessageRow, 4, 73);
-        if (!save_list(place_end_entry(std::move(list)))) show_message(6);
+        const Saved saved = save_list(place_end_entry(std::move(list)), loaded->bytes);
+        if (saved == Saved::Changed) {  // the other program's list is shown, to be edited again
+            show_message(8);
+            continue;
+        }
+        if (saved == Saved::Failed) show_message(6);
         goodbye();
     }
 }

@@ -23,7 +23,8 @@ inline constexpr std::string_view kTemporaryStem = "ZUS";
 
 // The messages, by number: 1 label or program name too long, 2 no program name a DOS program
 // can have, 3 nothing to write, 4 not an ".exe" program, 5 the list is full, 6 the list was not
-// written, 7 the list could not be read.
+// written, 7 the list could not be read, 8 the list was not written because another program
+// changed the file since it was read (the file's list is then shown to be edited again).
 struct Message {
     int column;
     std::string_view text;  // CP437

@@ -15,7 +15,8 @@
 // The list a reader takes is records 1 to (size / 37) - 1: every record but the last. The writer
 // (ZUSATZ) makes the whole file anew beside the old one and puts it in its place, so the file
 // holds exactly records 1 to N + 1 and no stale record follows the check record; a kill or a
-// failed write leaves the old file.
+// failed write leaves the old file. It writes only over the file it read: one that another
+// writer changed meanwhile is left as that writer made it.
 #pragma once
 
 #include <cstddef>

@@ -159,6 +159,22 @@ private:
         return true;
     }
 
+    // A first index file that is there but cannot be opened (another builder holds it, say) is
+    // named with its DOS error; one that is missing is the gap of a directory out of sequence,
+    // which is skipped as it is.
+    static void unreadable_first_file(std::string_view path, int err) {
+        if (err == 0 || err == platform::code(platform::DosErr::FileNotFound) ||
+            err == platform::code(platform::DosErr::PathNotFound))
+            return;
+        const bool shared = err == platform::code(platform::DosErr::SharingViolation) ||
+                            err == platform::code(platform::DosErr::LockViolation);
+        message(3, 17,
+                std::string(shared ? "Indexdatei wird von einem anderen Programm benutzt"
+                                   : std::string_view("Indexdatei kann nicht geöffnet werden"_cp)) +
+                    "#" + std::string(path) + "#DOS-Fehler :" + basic_str(err) + "#" + std::string(kNoIndex) +
+                    "#<Taste>#");
+    }
+
     bool pending(int err) {
         pending_ = err;
         return false;
@@ -237,8 +253,12 @@ private:
         first_file_ = IDXPATH(d_, 1);
         std::string st = "OK";
         if (first_file_ && refuse_too_large(*first_file_, kNoIndex)) return leave();
-        if (first_file_) IDXKEYEXPR(*first_file_, desc_, st);
-        if (!first_file_ || st == "!OK") return leave();
+        std::int16_t open_err = 0;
+        if (first_file_) IDXKEYEXPR(*first_file_, desc_, st, &open_err);
+        if (!first_file_ || st == "!OK") {
+            if (first_file_) unreadable_first_file(*first_file_, open_err);
+            return leave();
+        }
         plan_ = key_plan(desc_);
         if (const std::string fault = key_plan_fault(plan_); !fault.empty()) {
             message(2, 17, fault);

@@ -21,11 +21,12 @@ formats::IDXDIR index_dirs() {
 
 std::optional<std::string> IDXPATH(int d, int f) { return index_dirs().IDXPATH(d, f); }
 
-void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status) {
+void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status, std::int16_t* open_err) {
     desc.assign(indexengine::kDescSize, ' ');
     std::uint16_t h = 0;
     std::int16_t err = 0;
     lowlevel::HOPEN(path, 2, 0, h, err);
+    if (open_err) *open_err = err;
     if (err != 0) {
         status = "!OK";
         return;

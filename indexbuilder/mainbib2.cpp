@@ -134,7 +134,7 @@ void DBDESCREAD(std::string_view maskpath, long& reclen, formats::MaskFile& mask
     if (status != "VORHANDEN") return;
     std::uint16_t h = 0;
     std::int16_t err = 0;
-    lowlevel::HOPEN(maskpath, 2, 0, h, err);
+    lowlevel::HOPEN(maskpath, 0, 0, h, err);  // only read: a read-only mask serves as well
     if (err != 0) {
         BEEP();
         return;

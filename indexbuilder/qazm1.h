@@ -63,8 +63,8 @@ std::optional<std::string> IDXPATH(int d, int f);
 // blank-padded 8.3 name and the 100 descriptor bytes. Returns n; status is not changed.
 int IDXLIST(std::vector<std::string>& list, std::string& status);
 // The 100 key-descriptor bytes of an index file (from byte 24); status "!OK" and desc 100
-// blanks when the file cannot be opened.
-void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status);
+// blanks when the file cannot be opened (the DOS error of the open in *open_err, 0 when it opened).
+void IDXKEYEXPR(std::string_view path, std::string& desc, std::string& status, std::int16_t* open_err = nullptr);
 // Whether an index file was left unfinished: it carries the being-built mark, or holds less than
 // a header (its creation was cut short). False when it cannot be opened.
 bool IDXUNFINISHED(std::string_view path);

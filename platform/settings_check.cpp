@@ -1,4 +1,5 @@
 // The settings a machine cannot run with, found before a program takes the screen.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,17 @@ std::optional<std::string> caps_fault(const Settings& s) {
     return std::nullopt;
 }
 
+// Memory the programs are told is free must be memory the host can give them: they size their
+// buffers by it. Asked for once (address space only, nothing touched) and given back.
+std::optional<std::string> memory_fault(const Settings& s) {
+    const long bytes = s.get_long("DOS_MEM_FREE", 0);
+    if (bytes <= 0) return std::nullopt;
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return std::to_string(bytes) + " bytes are more memory than this machine can give";
+    ::munmap(p, static_cast<std::size_t>(bytes));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> unusable_setting(const Settings& s, const std::string& start_folder) {
@@ -93,6 +105,7 @@ std::optional<std::string> unusable_setting(const Settings& s, const std::string
         if (v && !v->empty() && !whole_number(*v, n.low, n.high))
             return named(n.name, in_quotes(*v) + " is not " + std::string(n.what));
     }
+    if (auto why = memory_fault(s)) return named("DOS_MEM_FREE", *why);
     if (const auto v = s.get("DOS_ADAPTER"); v && !v->empty() && !adapter_from_setting(*v))
         return named("DOS_ADAPTER", in_quotes(*v) + " is not colour, cga or mono");
     if (const auto v = s.get("DOS_SPEAKER"); v && !v->empty() && *v != "bell" && *v != "off")

@@ -59,7 +59,7 @@ struct Row21 {
     // The numbers of the messages shown.
     std::vector<int> messages() const {
         std::vector<int> out;
-        for (int n = 1; n <= 7; ++n)
+        for (int n = 1; n <= 8; ++n)
             if (showed(n)) out.push_back(n);
         return out;
     }
@@ -196,7 +196,7 @@ TEST(Zusatz, NAtTheConfirmationDropsEveryChangeAndShowsTheFilesListAgain) {
     const std::string file = list_file(kFour);
     tm.write_file(kList, file);
     tm.keys(line("Autre", "autre"), enters(4), "n", keys::Enter,  // rejected
-            wait_text(8, 22, "Menu "), enters(5), keys::Enter);   // the file's list again, kept
+            wait_text(8, 49, "mirk.exe "), enters(5), keys::Enter);  // the file's list again, kept
     ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::Chain);
     EXPECT_EQ(tm.read_file(kList), file);
 }
@@ -270,4 +270,86 @@ TEST(Zusatz, AListThatCannotBeReadIsNotWritten) {
     EXPECT_EQ(row21.messages(), std::vector<int>{7});
     EXPECT_EQ(tm.read_file(kList), file);
     EXPECT_EQ(tm.video().text(12, 37, 7), "Bye ...");
+}
+
+TEST(Zusatz, AtTheConfirmationEveryLineShowsTheRecordThatIsWritten) {
+    // Line 2: a shorter label over "Texte", the program kept; line 3: "tab" over "liste.exe".
+    const auto keys = [] { return std::vector<std::vector<Step>>{enters(1), line("Tx", ""), line("Li", "tab"), enters(2)}; };
+    TestMachine tm;
+    tm.write_file(kList, list_file(kFour));
+    for (const auto& k : keys()) tm.keys(k);
+    ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::ScriptExhausted);  // at the confirmation
+    ASSERT_EQ(tm.video().text(21, 25, 6), "Toutes");
+    std::vector<std::string> shown;
+    for (int row = 8; row <= 11; ++row) shown.push_back(tm.video().text(row, 22, 25) + tm.video().text(row, 49, 12));
+    EXPECT_EQ(shown[2].substr(25), "tab.exe     ");
+
+    for (const auto& k : keys()) tm.keys(k);
+    tm.keys(keys::Enter);
+    ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::Chain);
+    const std::string file = tm.read_file(kList);
+    EXPECT_EQ(file, list_file({{"Menu", "mirk.exe"}, {"Tx", "calc.exe"}, {"Li", "tab.exe"}, {"Fin programme", "ende"}}));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], file.substr(i * formats::kMehrmenRecord, formats::kMehrmenRecord)) << "line " << i + 1;
+}
+
+// Two ZUSATZ on one list: the second saves its list while the first waits at its confirmation.
+TEST(Zusatz, AListAnotherZusatzSavedMeanwhileIsNotWrittenOverButShownAgainToEdit) {
+    const auto join = [](std::initializer_list<std::vector<Step>> parts) {
+        std::vector<Step> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Entries file;                        // at the start (empty: no file)
+        std::vector<Step> keys, other_keys;  // each up to the end of the editing
+        Entries others;                      // what the other writes
+    };
+    const Case cases[] = {
+        {"a list both read", kFour, join({enters(4), line("Autre", "autre"), enters(1)}),
+         join({enters(4), line("Jeu", "jeu"), enters(1)}), kFourAndJeu},
+        {"a list neither found", {}, join({line("Menu", "mirk"), enters(1)}), join({line("Autre", "autre"), enters(1)}),
+         {{"Autre", "autre.exe"}, {"", ""}, {"", ""}, {"Fin programme", "ende"}, {"", ""}}},
+    };
+    for (const Case& c : cases) {
+        TestMachine tm;
+        if (!c.file.empty()) tm.write_file(kList, list_file(c.file));
+        TestMachine other(TestMachine::Options{{}, {{"DOS_DRIVES", "C=" + tm.folder().string()}}, {}, {}});
+        other.keys(c.other_keys, keys::Enter);
+        std::string others_file, at_message;
+        std::vector<int> messages;
+        tm.on_present([&](const Video& v) {
+            if (others_file.empty() && v.text(21, 25, 6) == "Toutes") {
+                EXPECT_EQ(other.run(companions::zusatz::main).end, RunEnd::Chain) << c.what;
+                others_file = tm.read_file(kList);
+            }
+            const companions::zusatz::Message m = companions::zusatz::message_text(8);
+            if (at_message.empty() && v.text(21, m.column, static_cast<int>(m.text.size())) == m.text)
+                at_message = tm.read_file(kList);
+        });
+        tm.keys(c.keys, keys::Enter);
+        EXPECT_EQ(tm.run(companions::zusatz::main).end, RunEnd::ScriptExhausted) << c.what << ": editing again";
+        EXPECT_EQ(others_file, list_file(c.others)) << c.what;
+        EXPECT_EQ(at_message, others_file) << c.what << ": the refusal is shown and nothing written";
+        EXPECT_EQ(tm.read_file(kList), others_file) << c.what;
+        EXPECT_FALSE(leftovers(tm)) << c.what;
+    }
+
+    // Edited again over the other's list, both entries are kept.
+    TestMachine tm;
+    tm.write_file(kList, list_file(kFour));
+    TestMachine other(TestMachine::Options{{}, {{"DOS_DRIVES", "C=" + tm.folder().string()}}, {}, {}});
+    other.keys(enters(4), line("Jeu", "jeu"), enters(1), keys::Enter);
+    bool saved = false;
+    tm.on_present([&](const Video& v) {
+        if (!saved && v.text(21, 25, 6) == "Toutes") saved = other.run(companions::zusatz::main).end == RunEnd::Chain;
+    });
+    tm.keys(enters(4), line("Autre", "autre"), enters(1), keys::Enter,  // refused
+            wait_text(12, 22, "Jeu "), enters(5), line("Autre", "autre"), enters(1), keys::Enter);
+    ASSERT_EQ(tm.run(companions::zusatz::main).end, RunEnd::Chain);
+    ASSERT_TRUE(saved);
+    Entries both = kFourAndJeu;
+    both.emplace_back("Autre", "autre.exe");
+    EXPECT_EQ(tm.read_file(kList), list_file(both));
 }

@@ -8,6 +8,7 @@
 #include "formats/qazx.h"
 #include "indexbuilder/mainbib2.h"
 #include "platform/cp437.h"
+#include "platform/testing/other_process.h"
 
 using namespace buildertest;
 using indexbuilder::kQAZM1;
@@ -422,6 +423,36 @@ TEST(IndexBuild, KeyDescriptorsThatCannotMakeAKeyAreRefusedWithAMessage) {
     EXPECT_TRUE(grab.taken());
     EXPECT_EQ(grab.text(17, 11, 20), "Indexkopf fehlerhaft");
     EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), before);
+}
+
+TEST(IndexBuild, AReadOnlyMaskIsReadAndTheIndexBuilt) {
+    Archive a;
+    prepare(a, 3);
+    namespace fs = std::filesystem;
+    fs::permissions(a.tm.path("ARCHIV/DEMO.MSK"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ends_normally(a.run(kQAZP));
+    EXPECT_EQ(a.recnos(1, 1), (Recnos{1, 2, 3}));
+    EXPECT_EQ(a.keys(1, 1), (std::vector<std::string>{"REC01     ", "REC02     ", "REC03     "}));
+}
+
+TEST(IndexBuild, AFirstIndexFileAnotherBuilderHoldsIsNamedWithTheSharingErrorAndTheOtherIndexesAreBuilt) {
+    Archive a;
+    prepare(a, 3);
+    a.index(2, {field(5, 21)});
+    const std::string before = a.tm.read_file(a.index_file(1, 1));
+    const platform::testing::FileHolder other(a.tm, "C:\\ARCHIV\\DEMO.I01\\DEMO.I01", 2, 0);
+    ASSERT_TRUE(other.held());
+    ScreenGrab grab(a.tm, 17, 11, "Indexdatei wird von einem anderen Programm benutzt");
+    a.tm.keys(keys::Enter);
+    ends_normally(a.run(kQAZP));
+    ASSERT_TRUE(grab.taken());
+    EXPECT_EQ(grab.text(18, 11, 28), "C:\\ARCHIV\\DEMO.I01\\DEMO.I01 ");
+    EXPECT_EQ(grab.text(19, 11, 16), "DOS-Fehler : 32 ");
+    EXPECT_EQ(grab.text(20, 11, 25), "Index wird nicht erstellt");
+    EXPECT_EQ(grab.text(22, 11, 7), "<Taste>");
+    EXPECT_TRUE(a.tm.script().done()) << "one key for the box, then on";
+    EXPECT_EQ(a.tm.read_file(a.index_file(1, 1)), before);
+    EXPECT_EQ(a.recnos(2, 1), (Recnos{1, 2, 3}));
 }
 
 TEST(IndexBuild, TooLittleMemoryForTenRecordsIsSaidTwiceAndTouchesNoIndex) {

@@ -133,7 +133,7 @@ TEST(ErrorTrap, ARunTimeErrorOffersRetryOrTheEndWithoutANextProgram) {
         EXPECT_EQ(grab.text(19, 11, 29), "<N=Neuer Versuch> <A=Abbruch>");
         if (answer == 'n') {
             EXPECT_EQ(out.chain_name, "zobl.exe") << "the write was repeated and the run went on";
-            EXPECT_EQ(a.tm.read_file("FARBEN.INI"), write_colour_file("/M", colour_set(false)));
+            EXPECT_EQ(a.tm.read_file("FARBEN.INI"), delivered_colour_file("/M", false));
         } else {
             EXPECT_EQ(out.end, RunOutcome::End::ToDos);
             EXPECT_FALSE(a.tm.exists("PELLUM.QZ1"));

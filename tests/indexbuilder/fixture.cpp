@@ -40,6 +40,19 @@ platform::DosErr Fault::before(platform::FsOp op, const std::string& host_path, 
     return err_;
 }
 
+indexbuilder::ColourTable delivered_set(bool colour) {
+    indexbuilder::ColourTable t{};
+    const auto& values = colour ? kDeliveredColour : kDeliveredMono;
+    for (std::size_t i = 0; i < values.size(); ++i) t[i + 1] = static_cast<std::int16_t>(values[i]);
+    return t;
+}
+
+std::string delivered_colour_file(std::string_view sw, bool colour) {
+    std::string out = std::string(sw) + "\r\n";
+    for (const int v : colour ? kDeliveredColour : kDeliveredMono) out += " " + std::to_string(v) + "\r\n";
+    return out;
+}
+
 void Archive::mask() {
     formats::MaskDesign d;
     d.title = "Test";

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "indexbuilder/mainbib1.h"
 #include "indexbuilder/qazm1.h"
 #include "indexengine/idxcheck.h"
 #include "indexengine/idxfile.h"
@@ -93,6 +95,19 @@ struct Archive {
     std::vector<std::uint32_t> recnos(int d, int f, char letter = 'I') const;
     std::vector<std::string> keys(int d, int f, char letter = 'I') const;
 };
+
+// The colour table's values 1 to 36 as the builder is delivered with them: the colour set (/C)
+// and the monochrome set (/M).
+inline constexpr std::array<int, 36> kDeliveredColour = {112, 48, 0,  0, 0,  0,   0,   0,   0,  48, 48, 78,
+                                                         48,  48, 0,  0, 0,  0,   112, 112, 78, 112, 0,  0,
+                                                         0,   0,  0,  112, 78, 112, 15, 120, 114, 0,  0,  0};
+inline constexpr std::array<int, 36> kDeliveredMono = {112, 7,  0, 0, 0, 0,   0, 0,   0, 7,  7, 112,
+                                                       7,   112, 0, 0, 0, 0,   112, 112, 7, 112, 0, 0,
+                                                       0,   0,  0, 112, 7, 112, 1, 7,   15, 0,  0, 0};
+// A delivered set as the program's table (element 0 unused), and as farben.ini holds it after
+// the switch line.
+indexbuilder::ColourTable delivered_set(bool colour);
+std::string delivered_colour_file(std::string_view sw, bool colour);
 
 // A key field: length, start in the record (from 1), right-aligned.
 inline indexengine::KeyField field(int length, int start, bool right = false) {

@@ -140,8 +140,11 @@ TEST(KeyDescriptor, FieldCountsStartsAndLengthsThatCannotMakeAKeyAreRefused) {
 }
 
 TEST(ColourFile, WrittenWithTheSwitchAndReadBackOnlyWhenWhole) {
-    const std::string bytes = write_colour_file("/C", colour_set(true));
+    const std::string bytes = write_colour_file("/C", delivered_set(true));
+    EXPECT_EQ(bytes, delivered_colour_file("/C", true));
     EXPECT_EQ(bytes.substr(0, 15), "/C\r\n 112\r\n 48\r\n");
+    EXPECT_EQ(colour_set(true), delivered_set(true));
+    EXPECT_EQ(colour_set(false), delivered_set(false));
     std::vector<std::string> lines;
     for (std::size_t at = 0, e; (e = bytes.find("\r\n", at)) != std::string::npos; at = e + 2)
         lines.push_back(bytes.substr(at, e - at));
@@ -149,7 +152,7 @@ TEST(ColourFile, WrittenWithTheSwitchAndReadBackOnlyWhenWhole) {
     const auto back = read_colour_file(lines);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->sw, "/C");
-    EXPECT_EQ(back->values, colour_set(true));
+    EXPECT_EQ(back->values, delivered_set(true));
 
     struct Case {
         int line;  // 0: drop the last line

@@ -127,20 +127,20 @@ TEST(Colours, SwitchesWriteTheColourFileAndTheMonochromeSetWins) {
     for (const auto& c : cases) {
         Archive a;
         a.token();
-        if (c.args.empty()) a.tm.write_file("FARBEN.INI", write_colour_file("/C", colour_set(true)));
+        if (c.args.empty()) a.tm.write_file("FARBEN.INI", delivered_colour_file("/C", true));
         EXPECT_EQ(a.run(kQAZP, c.args).end, RunOutcome::End::Chain);
-        const std::string want = write_colour_file(c.sw, colour_set(std::string(c.sw) == "/C"));
-        EXPECT_EQ(a.tm.read_file("FARBEN.INI"), c.args.empty() ? write_colour_file("/C", colour_set(true)) : want)
+        const std::string want = delivered_colour_file(c.sw, std::string(c.sw) == "/C");
+        EXPECT_EQ(a.tm.read_file("FARBEN.INI"), c.args.empty() ? delivered_colour_file("/C", true) : want)
             << (c.args.empty() ? "an existing file is read, not written" : c.args.front());
     }
     Archive a;
     a.token();
     a.run(kQAZP);
-    EXPECT_EQ(a.tm.read_file("FARBEN.INI"), write_colour_file("/M", colour_set(false))) << "missing: monochrome";
+    EXPECT_EQ(a.tm.read_file("FARBEN.INI"), delivered_colour_file("/M", false)) << "missing: monochrome";
 }
 
 TEST(Colours, AColourFileIsReadBackAndAShortOrBadOneIsRefused) {
-    ColourTable mine = colour_set(true);
+    ColourTable mine = delivered_set(true);
     mine[19] = 31;
     mine[22] = 30;
     struct Case {

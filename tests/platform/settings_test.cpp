@@ -109,3 +109,21 @@ TEST(Settings, AProgramOnAnUnusableSettingEndsWithTheLineAndStatus2) {
         EXPECT_TRUE(tm.exists(token)) << program << ": the token stays";
     }
 }
+
+// Memory the host cannot give: the programs size their buffers by it, so they do not start.
+TEST(Settings, AProgramOnMoreFreeMemoryThanTheHostCanGiveEndsWithTheLineAndStatus2) {
+    const char* bin = std::getenv("ARCHIV_BIN");
+    if (!bin) GTEST_SKIP() << "ARCHIV_BIN not set";
+    platform::testing::TestMachine tm;
+    tm.write_file(std::string(formats::kLaunchToken), "");
+    const std::filesystem::path err = tm.path("stderr.txt");
+    const std::string huge = "9223372036854775807";
+    for (const std::string program : {"retrieval", "sortfile", "velkorpa", "zusatz"}) {
+        const std::string command = "cd '" + tm.folder().string() + "' && DOS_MEM_FREE=" + huge + " '" + bin + "/" +
+                                    program + "' </dev/null >/dev/null 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << program;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << program;
+        EXPECT_EQ(read_all(err), program + ": DOS_MEM_FREE: " + huge + " bytes are more memory than this machine can give\n");
+    }
+}

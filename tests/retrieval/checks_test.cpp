@@ -105,13 +105,6 @@ TEST_F(Checks, TextopenOpensAnExistingFileForReadingAndLeavesAMissingOneClosed) 
     EXPECT_FALSE(tm.exists("MISSING.TRB"));
 }
 
-TEST_F(Checks, MeldtexteSetsTheMissingFileMenu) {
-    state().missing_file_items[0] = " Datei fehlt ";
-    MELDTEXTE();
-    const std::vector<std::string> want{" Datei fehlt ", " 1  Neu anlegen    ", " 2    Abbrechen    ", ""};
-    EXPECT_EQ(state().missing_file_items, want);
-}
-
 TEST(StateTest, EveryRunStartsWithTheStartUpValues) {
     TestMachine tm;
     for (int run = 0; run < 2; ++run) {

@@ -41,15 +41,6 @@ protected:
 
 }  // namespace
 
-TEST(AnnexLines, LineSixIsTheSourceDeletionInVariantFiveAndARuleElsewhere) {
-    const std::vector<std::string> five = retrieval::annex_lines(5), four = retrieval::annex_lines(4);
-    EXPECT_EQ(five[6], platform::cp437::from_utf8("   Sätze in QUELLDATEI löschen "));
-    EXPECT_EQ(four[6], "");
-    EXPECT_EQ(retrieval::annex_marks(5, "  "), (std::vector<std::int16_t>{0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0}));
-    EXPECT_EQ(retrieval::annex_marks(4, "FI"), (std::vector<std::int16_t>{0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0}));
-    EXPECT_EQ(retrieval::annex_marks(4, "RF")[7], 0);  // a mode no variant sets
-}
-
 TEST_F(Annex, TheMenuShowsItsLinesWithRulesAndEscapeLeavesTheListAsItWas) {
     install_archive(recs);
     to_list(5);
@@ -72,6 +63,27 @@ TEST_F(Annex, TheMenuShowsItsLinesWithRulesAndEscapeLeavesTheListAsItWas) {
         EXPECT_EQ(s.at(22, 35, 1), "└");
     }
     EXPECT_TRUE(found);
+}
+
+// In variant 5 line 6 offers the deletion from the source file and the bar stops on it; lines
+// 7 and 8 stay rules there too.
+TEST_F(Annex, InVariantFiveLineSixIsTheSourceDeletionAndTheBarStopsOnIt) {
+    install_archive(recs);
+    to_list(5);
+    tm.keys(F7, wait_text(11, 36, " 1 Sauveg"), platform::char_key('4'), Down, Esc, wait_text(2, 22, " Nombre: 5 "));
+    EXPECT_EQ(run_variant(5).end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    bool shown = false, on_line_six = false;
+    for (const Shot& s : recorder.shots) {
+        if (s.at(16, 36, 31) != "   Sätze in QUELLDATEI löschen ") continue;
+        shown = true;
+        EXPECT_EQ(s.at(10, 70, 1), "┐");  // 34 columns, as in variant 4
+        for (int row : {13, 17, 18, 19}) EXPECT_EQ(s.at(row, 35, 3), "├──") << "a rule on row " << row;
+        EXPECT_EQ(s.at(20, 36, 25), " 7 Records marqués imprim");
+        on_line_six = on_line_six || (s.run_has(16, 36, 32, 0x07) && s.run_has(15, 36, 32, 0x70));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(on_line_six) << "the bar stops on line 6";
 }
 
 TEST_F(Annex, ThreeMarkedRecordsGoUnmarkedIntoANewFileAndTheResultFileKeepsItsMarks) {
@@ -128,6 +140,40 @@ TEST_F(Annex, AllRecordsAppendedToAFileOfFiveRecordsTakeTheOldEndRecordsPlace) {
     EXPECT_EQ(tm.read_file("ARCHIV/OLD.135"),
               old.substr(0, 5 * reclen()) + hit(0) + hit(1) + hit(2) + hit(3) + hit(4) + end_of("OLD     .135"));
     EXPECT_TRUE(was_presented("fichier existe déjà"));
+}
+
+// The menu over an existing target opens on " Nouvelle donnée", which asks for a name again;
+// " Interruption" goes back to the list. The old file is never touched.
+TEST_F(Annex, NouvelleDonneeAsksForAnotherNameAndInterruptionLeavesTheTargetAsItWas) {
+    install_archive(recs);
+    tm.write_file("ARCHIV/OLD.135", old_file(5));
+    to_list(5);
+    annex('1');
+    name("old");
+    tm.keys(wait_text(14, 31, " Nouvelle donnée"), Enter);  // preselected
+    name("neu");
+    back_in_list();
+    annex('1');
+    name("old");
+    tm.keys(wait_text(16, 31, " Interruption"), Down, Down, Enter);
+    back_in_list();
+    EXPECT_EQ(run_variant(4).end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    EXPECT_EQ(tm.read_file("ARCHIV/OLD.135"), old_file(5));
+    EXPECT_EQ(tm.read_file("ARCHIV/NEU.135"), hit(0) + hit(1) + hit(2) + hit(3) + hit(4) + end_of("NEU     .135"));
+    std::vector<const Shot*> menus;
+    for (const Shot& s : recorder.shots)
+        if (s.at(16, 31, 13) == " Interruption") menus.push_back(&s);
+    ASSERT_FALSE(menus.empty());
+    const Shot& first = *menus.front();
+    EXPECT_EQ(first.at(10, 30, 20), "┌──────────────────┐");  // at column 30, row 10
+    EXPECT_EQ(first.at(11, 31, 18), "   OLD     .135   ");  // the target named in the title
+    EXPECT_TRUE(first.run_has(11, 31, 18, 0x4E));
+    EXPECT_EQ(first.at(13, 31, 18), " Réécrire         ");
+    EXPECT_EQ(first.at(15, 31, 18), " Rajouter         ");
+    EXPECT_TRUE(first.run_has(14, 31, 18, 0x07)) << "the bar on " << first.at(14, 31, 18);
+    EXPECT_TRUE(menus.back()->run_has(16, 31, 18, 0x07)) << "the bar on " << menus.back()->at(16, 31, 18);
+    EXPECT_FALSE(temp_left());
 }
 
 TEST_F(Annex, NoMarksGiveANewFileOfItsEndRecordAloneAndLeaveAnAppendedFileAsItWas) {

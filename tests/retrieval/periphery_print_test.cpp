@@ -329,3 +329,31 @@ TEST_F(Print, APrinterFailureGivenUpEndsThePrintoutAndTheListGoesOn) {
     EXPECT_TRUE(own.script().done());
     EXPECT_FALSE(own.machine().printer(1)->job_open());
 }
+
+// The result file gone when it is to be printed (another program cleared the work files): the
+// missing-file menu names it, and Escape gives up, creating nothing.
+TEST_F(Print, AResultFileGoneBeforeItIsPrintedShowsTheMissingFileMenu) {
+    install_archive(recs);
+    to_list(3);
+    recorder.on_new_shot = [this](const Shot& s) {
+        if (s.at(2, 23, 7) == "Nombre:") std::filesystem::remove(tm.path("ARCHIV/SUCHD001.SUC"));
+    };
+    annex('2');
+    tm.keys(wait_text(19, 8, " 2    Abbrechen    "), Esc);
+    back_in_list();
+    EXPECT_EQ(run_variant(4).end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    bool found = false;
+    for (const Shot& s : recorder.shots) {
+        if (s.at(19, 8, 19) != " 2    Abbrechen    ") continue;
+        found = true;
+        EXPECT_EQ(s.at(15, 7, 2), "┌─");  // the menu at column 7, row 15
+        EXPECT_EQ(s.at(16, 8, 30), " C:\\ARCHIV\\SUCHD001.SUC FEHLT ");
+        EXPECT_EQ(s.at(17, 7, 2), "├─");
+        EXPECT_EQ(s.at(18, 8, 19), " 1  Neu anlegen    ");
+        EXPECT_TRUE(s.run_has(18, 8, 19, 0x07)) << "the bar on the first item";
+        EXPECT_TRUE(s.run_has(19, 8, 19, 0x70));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(tm.exists("ARCHIV/SUCHD001.SUC"));
+}

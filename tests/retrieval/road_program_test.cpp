@@ -417,3 +417,70 @@ TEST_F(Program, AMissingDataFileIsSearchedAsEmptyAndNotCreated) {
     EXPECT_FALSE(tm.exists("ARCHIV/TEST.135"));
     EXPECT_EQ(result(), end_of("SUCHD001.SUC"));
 }
+
+// After the hits were searched, " Fichier départ " makes the data file the source again: the
+// next search finds a record the earlier hits do not hold, into the same result file.
+TEST_F(Program, FichierDepartSearchesTheDataFileAgain) {
+    install(recs);
+    tm.keys("m?ller", F3, wait_text(2, 22, " Nombre: 3 "), F3, wait_text(16, 41, " Poursuiv.rech. "), Down, Down, Enter,
+            Down, Down, "lyon", F3, wait_text(2, 22, " Nombre: 2 "), F3,  // the hits searched: SUCHD002
+            wait_text(17, 41, " Fichier départ "), Down, Enter,         // the data file again
+            wait_text(7, 17, "M?LLER "), F4, Down, Down, F4, "bern", F3, wait_text(2, 22, " Nombre: 1 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    EXPECT_EQ(result(1), upper(recs[0]) + upper(recs[1]) + upper(recs[2]) + end_of("SUCHD001.SUC"));
+    EXPECT_EQ(result(2), upper(recs[3]) + end_of("SUCHD002.SUC"));
+    EXPECT_EQ(at(5, 4, 20), "WEBER               ");
+}
+
+// A form of 18 fields shows 14 lines at a time and scrolls: the bar on field 17 shows lines 4
+// to 17, a term typed there finds the record that holds it in that field, and Down on the last
+// line brings the first page back.
+TEST_F(Program, AFormOfMoreLinesThanTheBoxScrollsAndATermInALowerFieldIsSearched) {
+    fields.clear();
+    for (int i = 1; i <= 18; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        fields.push_back({name, 5, 5 * (i - 1) + 1});
+    }
+    data_length = 90;
+    std::vector<std::string> values(18, "x");
+    std::vector<std::string> many;
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        values[16] = n == 2 ? "seven" : "other";
+        many.push_back(rec(n, values));
+    }
+    install(many);
+    tm.keys(wait_text(7, 3, " F01"), wait_text(23, 45, "↓"));
+    for (int i = 1; i < 14; ++i) tm.keys(Down);
+    tm.keys(wait_text(20, 3, " F14"), wait_text(7, 3, " F01"));  // the bar on the last line shown
+    for (int i = 14; i < 17; ++i) tm.keys(Down);
+    tm.keys(wait_text(7, 3, " F04"), wait_text(20, 3, " F17"), wait_text(4, 45, "↑"), wait_text(23, 45, "↓"),
+            "seven",                                     // the field full: the bar moves on to F18
+            wait_text(19, 3, " F17         :SEVEN:"), wait_text(20, 3, " F18"), wait_text(23, 45, "┘"), Down,  // from the last line to the first
+            wait_text(7, 3, " F01"), wait_text(4, 45, "┐"), F3, wait_text(2, 22, " Nombre: 1 "));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    EXPECT_EQ(result(), upper(many[1]) + formats::end_record(formats::endtext::Search, "SUCHD001.SUC", reclen()));
+}
+
+// A 220-byte record in the 76 columns of the hit list: Right moves the window over the record,
+// Ctrl-End shows positions 145 to 220 with the thumb at the end of the bar, Left one back, and
+// Ctrl-Home the start of the data part again.
+TEST_F(Program, TheHitListScrollsSidewaysOverTheRecordAndItsBarFollows) {
+    data_length = 200;
+    std::string record = formats::make_header(' ', ' ', formats::format_record_number(1), "", "");
+    constexpr std::string_view kCycle = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (std::size_t p = 21; p <= 220; ++p) record += kCycle[p % kCycle.size()];
+    install({record});
+    // Record positions p to p + 75, as the window's 76 columns show them.
+    const auto from = [&](std::size_t p) { return record.substr(p - 1, 76); };
+    tm.keys("?", F3, wait_text(2, 22, " Nombre: 1 "), wait_text(5, 4, from(21)), wait_text(21, 4, "←░"), Right, Right,
+            Right, wait_text(5, 4, from(24)), CtrlEnd, wait_text(5, 4, from(145)), wait_text(21, 77, "░░→"),
+            wait_text(21, 50, "▒▒░"), Left, wait_text(5, 4, from(144)), CtrlHome, wait_text(5, 4, from(21)));
+    EXPECT_EQ(run().end, RunEnd::ScriptExhausted);
+    ASSERT_TRUE(tm.script().done());
+    EXPECT_EQ(at(5, 4, 76), from(21));
+    EXPECT_EQ(at(21, 4, 3), "←░░");
+    EXPECT_EQ(at(21, 78, 2), "▒→");
+}
