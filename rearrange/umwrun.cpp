@@ -166,7 +166,8 @@ void convert_data(const std::vector<RowPlan>& plan, std::string_view source_data
     }
 }
 
-void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, TargetMode mode, RunReport& report) {
+void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, TargetMode mode, RunReport& report,
+            const HandOff& hand_off) {
     platform::Machine& m = platform::machine();
     Runtime& rt = m.rt();
     DosFs& fs = m.fs();
@@ -286,6 +287,14 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
         }
         start = old_end[0] == formats::kEndRecordByte ? n - 1 : n;
         report.first_record = start + 1;
+    }
+    // The index builder's hand-off before the first change, so that a run stopped part-way
+    // (a full disk among them) still has its target's indexes brought up to date.
+    if (hand_off && !hand_off(report.first_record)) {
+        close_both();
+        report.hand_off_refused = true;
+        result = "ABBRUCH";
+        return;
     }
     formats::AppendNote before{"", mode == TargetMode::Append ? static_cast<std::uint32_t>(target_size) : 0u,
                                static_cast<std::uint32_t>(tgt.L), mode == TargetMode::Append ? old_end : std::string()};
