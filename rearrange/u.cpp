@@ -223,8 +223,9 @@ void rearrangement(Program& p) {
             if (edited == "f5") return;
             UMWCHECK(f, p.table, checked);
             if (checked == "FEHLER IN TAB") continue;
+            // A table without a used row is not saved over the file: the run then says it is empty.
             std::string saved;
-            UMWSAVE(folder + p.table_name, p.table, saved);
+            if (checked != "NULL ELEM") UMWSAVE(folder + p.table_name, p.table, saved);
             break;
         }
     }

@@ -83,12 +83,13 @@ void UMWCHECK(const FILESET& fileset, const UMWTABLE& t, std::string& result) {
     result = "OK";
     std::int16_t used = 0;
     ROWCOUNT(t.length, used);
+    // Also when row 1 itself is empty: the rows after it are then all of the table not run.
+    if (first_row_after_gap(t) != 0)
+        tell(std::string("Lignes après le N° "_cp) + three_digits(used) + std::string(" ignorées# Return#"_cp));
     if (used == 0) {
         result = "NULL ELEM";
         return;
     }
-    if (first_row_after_gap(t) != 0)
-        tell(std::string("Lignes après le N° "_cp) + three_digits(used) + std::string(" ignorées# Return#"_cp));
     const TableErrors e = table_errors(fileset, t);
     if (e.lines.empty()) return;
     result = "FEHLER IN TAB";

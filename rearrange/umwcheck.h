@@ -17,9 +17,9 @@ namespace rearrange {
 // "OK", "FEHLER IN LEN", "FEHLER IN QVON" or "FEHLER IN ZVON" (after "Données trop longueur").
 void ROWCHECK(std::int16_t row, const FILESET& fileset, const UMWTABLE& t, std::string& result);
 
-// "OK", "NULL ELEM" (no used row, nothing shown) or "FEHLER IN TAB" (after the list of errors).
-// Filled rows after the used ones are named first ("Lignes après le N° nnn ignorées"): they are
-// not run.
+// "OK", "NULL ELEM" (no used row; nothing else shown) or "FEHLER IN TAB" (after the list of
+// errors). Filled rows after the used ones (after an empty row 1 too) are named first ("Lignes
+// après le N° nnn ignorées"): they are not run.
 void UMWCHECK(const FILESET& fileset, const UMWTABLE& t, std::string& result);
 
 // The error list's lines for the selection and table, and the error count of its header (which

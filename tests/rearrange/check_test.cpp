@@ -133,9 +133,17 @@ TEST_F(Check, AnEmptyTableShowsNothingAndFilledRowsAfterAGapAreNamed) {
     EXPECT_EQ(result, "NULL ELEM");
     EXPECT_TRUE(recorder.shots.empty());
 
-    rearrange::UMWTABLE t = table_of({{10, 1, 1}, {10, 11, 11}, {0, 0, 0}, {5, 1, 21}});
-    tm.keys(wait_text(17, 16, "Lignes après le N° 002 ignorées"), keys::Enter);
-    rearrange::UMWCHECK(lengths(100), t, result);
-    EXPECT_EQ(result, "OK");
-    EXPECT_TRUE(tm.script().done());
+    struct Case {
+        std::vector<Row> rows;
+        const char* warning;
+        const char* result;
+    };
+    for (const Case& c : {Case{{{10, 1, 1}, {10, 11, 11}, {0, 0, 0}, {5, 1, 21}}, "Lignes après le N° 002 ignorées", "OK"},
+                          Case{{{0, 1, 1}, {10, 11, 11}}, "Lignes après le N° 000 ignorées", "NULL ELEM"}}) {
+        SCOPED_TRACE(c.warning);
+        tm.keys(wait_text(17, 16, c.warning), keys::Enter);
+        rearrange::UMWCHECK(lengths(100), table_of(c.rows), result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(tm.script().done());
+    }
 }

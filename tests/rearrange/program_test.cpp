@@ -348,6 +348,27 @@ TEST_F(Program, ARunStoppedPartWayIntoAnIndexedTargetHandsItToTheBuilderAndTheIn
     }
 }
 
+TEST_F(Program, ALoadedTableWhoseFirstRowIsEmptiedIsNamedAndNeverSavedOverTheFile) {
+    install(4);
+    const std::string saved = formats::write_umw(std::vector<formats::UmwRow>{
+        {"001", "001", "040", "040", "N", "", "001", "040"}, {"002", "041", "050", "010", "N", "", "041", "050"}});
+    tm.write_file("ARCHIV/T1.UMW", saved);
+    select_new("neu", "040");
+    rearrange_road();
+    table_name("t1");
+    tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Down, keys::Enter);  // " Change tableau"
+    // Row 1's length set to 000; F2 in its source field.
+    tm.keys(wait_text(11, 10, "001"), "000", keys::F2);
+    avis("Lignes après le N° 000 ignorées");
+    avis("Tableau vide: rien à réagencer");
+    leave();
+    run();
+    EXPECT_TRUE(tm.script().done()) << screen();
+    EXPECT_EQ(tm.read_file("ARCHIV/T1.UMW"), saved);
+    EXPECT_FALSE(tm.exists("ARCHIV/NEU.060"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
     struct Case {
         const char* what;
