@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "formats/idxdir.h"
 #include "formats/qazx.h"
 #include "formats/umw.h"
 #include "indexbuilder/qazm1.h"
@@ -181,6 +182,33 @@ TEST_F(Program, AGoodRunIntoAnIndexedTargetHandsOverToTheIndexBuilder) {
         std::filesystem::remove_all(tm.path("ARCHIV/NEU.I01"));
         std::filesystem::remove_all(tm.path("ARCHIV/NEU.J02"));
     }
+}
+
+TEST_F(Program, ATargetWhoseIndexPatternIsOf65CharactersIsHandedOver) {
+    install(4);
+    // C:\ARCHIV\ and folders down to 59 characters: the pattern "...\NEU.I*" is 65 long.
+    const std::string dir = "C:\\ARCHIV\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABC\\";
+    const std::string host = "ARCHIV/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABC";
+    std::filesystem::create_directories(tm.path(host + "/NEU.I01"));
+    tm.write_file("ARCHIV/T1.UMW", "001\r\n001\r\n040\r\n040\r\nN\r\n\r\n001\r\n040\r\n");
+    rearrange::Program p;
+    p.mask_path = "C:\\ARCHIV\\DEMO    .MSK";
+    p.data_drive = "C";
+    p.data_directory = "\\ARCHIV\\";
+    p.fileset = selection("DEMO    .100", "NEU     .100");
+    p.fileset[6] = dir.substr(2);
+    p.fileset[8] = dir + "NEU     .100";
+    ASSERT_EQ(formats::IDXDIR(p.fileset[8], p.mask_path).pattern().size(), 65u);
+    table_name("t1");
+    tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Enter);
+    const RunOutcome out = tm.run([&](const std::vector<std::string>&) {
+        rearrange::INIFSTA();
+        rearrange::rearrangement(p);
+    });
+    EXPECT_TRUE(tm.script().done()) << screen();
+    EXPECT_EQ(out.chain_name, "QAZP.exe");
+    EXPECT_EQ(tm.read_file("QAZX.QZ1"), "C:\\ARCHIV\\DEMO    .MSK\r\n" + dir + "NEU     .100\r\n 0 \r\n");
+    EXPECT_EQ(tm.read_file(host + "/NEU.100").size(), 5u * 100);
 }
 
 TEST_F(Program, TheRoadRefusesAMissingSelectionAndAfterARunAsksForANewOne) {
