@@ -37,10 +37,10 @@ void show_message(int row, int column, std::vector<std::string> lines, std::stri
         lines.erase(std::next(it).base());
         body = static_cast<int>(lines.size());
     }
-    title = title.substr(0, static_cast<std::size_t>(width));
-    footer = footer.substr(0, static_cast<std::size_t>(width));
     const int height = static_cast<int>(lines.size()) + fixed;
 
+    // The window widens itself to a longer title or footer (keeping to the screen); the lines and
+    // the prompt rule keep the lines' width.
     look.open(two_digits(row) + two_digits(column) + two_digits(width) + two_digits(height), title, footer);
 
     int at = row + (title.empty() ? look.first_line : look.first_line_titled);

@@ -32,8 +32,9 @@ std::vector<std::string> message_lines(std::string_view text);
 
 // Opens the box at (row, column), its first inner row and column, and writes the lines: each
 // at column + 1, a prompt line (one holding "<") below a rule "╟", "─"..., "╢" drawn from
-// column - 1. The box is kept to the screen: a width or height that would reach past it is cut
-// (text lines beyond the last row are dropped, prompt lines kept; long lines are cut).
+// column - 1. The window is as wide as the lines + 2, or as a longer title or footer. The box is
+// kept to the screen: a width or height that would reach past it is cut (text lines beyond the
+// last row are dropped, prompt lines kept; long lines, titles and footers are cut).
 void show_message(int row, int column, std::vector<std::string> lines, std::string title, std::string footer,
                   const MessageLook& look);
 

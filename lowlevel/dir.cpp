@@ -97,8 +97,8 @@ std::int16_t FILETEST(std::string_view name) {
     return found ? -1 : 0;
 }
 
-std::int16_t FILEMATCHES(std::string_view pattern) {
-    if (!buffer_name(pattern)) return 0;
+std::int16_t FILEMATCHES(std::string_view pattern, std::size_t limit) {
+    if (!buffer_name(pattern, limit)) return 0;
     std::int16_t n = 0;
     each_match(pattern, kFileMask, [&](const platform::FindEntry&) {
         ++n;
@@ -107,8 +107,8 @@ std::int16_t FILEMATCHES(std::string_view pattern) {
     return n;
 }
 
-std::int16_t SUBDIRCOUNT(std::string_view pattern) {
-    if (!buffer_name(pattern)) return 0;
+std::int16_t SUBDIRCOUNT(std::string_view pattern, std::size_t limit) {
+    if (!buffer_name(pattern, limit)) return 0;
     std::int16_t n = 0;
     each_match(pattern, kDirMask, [&](const platform::FindEntry& e) {
         if (e.attr == kDirMask && !e.name.empty() && e.name[0] != '.') ++n;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "lowlevel/dosname.h"
+
 namespace lowlevel {
 
 // ---- directory search (one search at a time; a new FFIRST abandons the previous one) --------
@@ -33,11 +35,12 @@ void FDATE(std::int16_t& month, std::int16_t& day, std::int16_t& year);
 // system files count, directories and volume labels do not) -------------------------------------
 // -1 when at least one file matches, else 0 (also for an empty or longer name).
 std::int16_t FILETEST(std::string_view name);
-// The number of matching files (0 for an empty or longer pattern).
-std::int16_t FILEMATCHES(std::string_view pattern);
+// The number of matching files (0 for an empty or longer pattern; `limit` is the longest pattern
+// taken, kMaxName unless a caller's own buffer holds another).
+std::int16_t FILEMATCHES(std::string_view pattern, std::size_t limit = kMaxName);
 // The number of matching plain sub-directories: attribute exactly 10h, name not beginning with
-// "." (0 for an empty or longer pattern).
-std::int16_t SUBDIRCOUNT(std::string_view pattern);
+// "." (0 for an empty or longer pattern; `limit` as for FILEMATCHES).
+std::int16_t SUBDIRCOUNT(std::string_view pattern, std::size_t limit = kMaxName);
 // The size of the first matching file; -1 when none matches, the name is empty or longer, or the
 // file is too large for DOS (2^31 bytes or more: file_too_large tells it from a missing one).
 std::int32_t FILESIZE(std::string_view name);

@@ -52,9 +52,9 @@ void VIDLINES(std::span<const std::string> first, std::int16_t count, std::int16
     lowlevel::ARRWRITE(first, count, start, width, attribute, lowlevel::Codes::Literal);
 }
 
-void DIRCOUNT(std::string_view pattern, std::int16_t& count) { count = lowlevel::SUBDIRCOUNT(pattern); }
+void DIRCOUNT(std::string_view pattern, std::int16_t& count) { count = lowlevel::SUBDIRCOUNT(pattern, kPatternChars); }
 
-void FILECOUNT(std::string_view pattern, std::int16_t& count) { count = lowlevel::FILEMATCHES(pattern); }
+void FILECOUNT(std::string_view pattern, std::int16_t& count) { count = lowlevel::FILEMATCHES(pattern, kPatternChars); }
 
 void ASMCURDIR(std::string_view drive, std::string& buffer) {
     if (buffer.size() < 64) return;

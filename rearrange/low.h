@@ -39,10 +39,14 @@ void ATTRFILL(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int
 void VIDLINES(std::span<const std::string> first, std::int16_t count, std::int16_t start, std::int16_t width,
               std::int16_t attribute);
 
+// The longest pattern DIRCOUNT and FILECOUNT take: their own buffer holds 65 characters and the
+// closing zero.
+inline constexpr std::size_t kPatternChars = 65;
 // The sub-directories matching the pattern whose attribute is exactly 10h and whose name does
-// not begin with "." (0 for an empty pattern or one over 64 characters).
+// not begin with "." (0 for an empty pattern or one over 65 characters).
 void DIRCOUNT(std::string_view pattern, std::int16_t& count);
-// The ordinary files matching the pattern (the host has no hidden or system files).
+// The ordinary files matching the pattern (the host has no hidden or system files; 0 for an
+// empty pattern or one over 65 characters).
 void FILECOUNT(std::string_view pattern, std::int16_t& count);
 
 // The current directory of the drive (an empty text: the current drive) without a leading

@@ -153,18 +153,26 @@ void start_up(Program& p) {
     f[10] = f[11] = "   ";
 }
 
-void hand_off(Program& p, const RunReport& report, std::string_view target) {
+std::int16_t index_count(const Program& p, std::string_view target) {
+    std::int16_t n = 0;
+    DIRCOUNT(formats::IDXDIR(target, p.mask_path).pattern(), n);
+    return n;
+}
+
+bool refuse_other_length(const Program& p, std::string_view target) {
+    if (index_count(p, target) == 0) return false;
+    if (mask_record_length(p.mask_path) == column_value(formats::last_chars(target, 3))) return false;
+    tell("Fichier but indexé: longueur différente du masque#Refaire les index avec le masque du fichier but# Return#"_cp);
+    return true;
+}
+
+bool write_hand_off_file(const Program& p, std::string_view target, std::int64_t first_record) {
+    const std::string bytes = formats::write_hand_off(p.mask_path, target, first_record, formats::CountForm::BlankAround);
+    return write_beside(formats::kHandOffName, bytes);
+}
+
+void start_builder() {
     platform::Machine& m = platform::machine();
-    if (mask_record_length(p.mask_path) != column_value(formats::last_chars(target, 3))) {
-        tell("Fichier but indexé: longueur différente du masque#Refaire les index avec le masque du fichier but# Return#"_cp);
-        return;
-    }
-    const std::string bytes =
-        formats::write_hand_off(p.mask_path, target, report.first_record, formats::CountForm::BlankAround);
-    if (!write_beside(formats::kHandOffName, bytes)) {
-        tell("QAZX.QZ1 non écrit: pas d'indexation# Return#"_cp);
-        return;
-    }
     if (!create_token(formats::kLaunchToken)) return;
     m.rt().close_all();
     const bool started = m.rt().guarded([] {
@@ -183,6 +191,7 @@ void rearrangement(Program& p) {
         tell("défaut de longueur des données.# Return#"_cp);
         return;
     }
+    if (refuse_other_length(p, f[8])) return;
     const std::string folder = p.data_drive + ":" + p.data_directory;
     for (;;) {
         std::string named;
@@ -214,8 +223,9 @@ void rearrangement(Program& p) {
             if (edited == "f5") return;
             UMWCHECK(f, p.table, checked);
             if (checked == "FEHLER IN TAB") continue;
+            // A table without a used row is not saved over the file: the run then says it is empty.
             std::string saved;
-            UMWSAVE(folder + p.table_name, p.table, saved);
+            if (checked != "NULL ELEM") UMWSAVE(folder + p.table_name, p.table, saved);
             break;
         }
     }
@@ -223,7 +233,12 @@ void rearrangement(Program& p) {
     std::string result;
     RunReport report;
     const std::string target = f[8];
-    UMWRUN(f, p.table, result, p.mode, report);
+    // The index directories are counted again: they may have come since the road began.
+    if (refuse_other_length(p, target)) return;
+    HandOff hand_off;
+    const bool indexed = index_count(p, target) > 0;
+    if (indexed) hand_off = [&](std::int64_t first) { return write_hand_off_file(p, target, first); };
+    UMWRUN(f, p.table, result, p.mode, report, hand_off);
     if (report.target_written) {
         // The decision about this target was for one run: the next needs a new selection.
         f[7] = std::string(12, ' ');
@@ -232,9 +247,11 @@ void rearrangement(Program& p) {
     }
     if (result == "NULL ELEM") tell("Tableau vide: rien à réagencer# Return#"_cp);
     else if (result == "QUELL LEER") tell("Fichier départ vide# Return#"_cp);
+    else if (report.hand_off_refused) tell("QAZX.QZ1 non écrit: pas d'indexation#fichier but inchangé# Return#"_cp);
     else if (result == "ABBRUCH") tell("Réagencement interrompu# Return#"_cp);
     else if (result == "UNVOLLSTAENDIG") tell("Réagencement interrompu#fichier but incomplet# Return#"_cp);
-    else if (lowlevel::SUBDIRCOUNT(formats::IDXDIR(target, p.mask_path).pattern()) > 0) hand_off(p, report, target);
+    // Every run that changed an indexed target, whole or stopped part-way, hands it over.
+    if (indexed && report.target_written) start_builder();
 }
 
 void main_pass(Program& p) {

@@ -52,9 +52,17 @@ void start_up(Program& p);
 void main_pass(Program& p);
 // The rearrangement road (table name, load, editor, checks, run and its outcome).
 void rearrangement(Program& p);
-// After a good run into an indexed target: the hand-off file, the launch token and the builder
-// in this program's place. Returns (after its message) when the hand-off cannot be made.
-void hand_off(Program& p, const RunReport& report, std::string_view target);
+// The number of index directories beside the target, as the run's index test counts them.
+std::int16_t index_count(const Program& p, std::string_view target);
+// An indexed target whose record length is not the project mask's: its indexes could not be
+// brought up to date, so nothing is written into it (true, after the message).
+bool refuse_other_length(const Program& p, std::string_view target);
+// The hand-off file for the index builder: the mask, the target and the first record to index.
+// false when it could not be written (the trap's box given up).
+bool write_hand_off_file(const Program& p, std::string_view target, std::int64_t first_record);
+// The launch token and the index builder in this program's place; returns when it cannot be
+// started (the token removed again).
+void start_builder();
 
 // Leaves the program to DOS or to the launcher; does not return.
 [[noreturn]] void UMWEXIT(std::string_view start_mode, std::string_view exit_mode);

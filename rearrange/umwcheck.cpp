@@ -1,5 +1,6 @@
 #include "rearrange/umwcheck.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dialog/screen.h"
@@ -72,10 +73,8 @@ TableErrors table_errors(const FILESET& fileset, const UMWTABLE& t) {
         if (n.td < n.tt) add(kTargetTooLarge);
         if (n.tf < 1) add(kTargetTooSmall);
     }
-    if (used > 0 && (total > 492 || total > td)) {
-        e.lines.push_back("   " + std::string(kTotalTooLong));
-        ++e.count;
-    }
+    // Listed, but not counted: the count is of the rows' entries.
+    if (used > 0 && (total > 492 || total > td)) e.lines.push_back("   " + std::string(kTotalTooLong));
     return e;
 }
 
@@ -83,18 +82,21 @@ void UMWCHECK(const FILESET& fileset, const UMWTABLE& t, std::string& result) {
     result = "OK";
     std::int16_t used = 0;
     ROWCOUNT(t.length, used);
+    // Also when row 1 itself is empty: the rows after it are then all of the table not run.
+    if (first_row_after_gap(t) != 0)
+        tell(std::string("Lignes après le N° "_cp) + three_digits(used) + std::string(" ignorées# Return#"_cp));
     if (used == 0) {
         result = "NULL ELEM";
         return;
     }
-    if (first_row_after_gap(t) != 0)
-        tell(std::string("Lignes après le N° "_cp) + three_digits(used) + std::string(" ignorées# Return#"_cp));
     const TableErrors e = table_errors(fileset, t);
     if (e.lines.empty()) return;
     result = "FEHLER IN TAB";
     std::vector<std::string> lines(1);  // element 0 unused, the entries from 1
     lines.insert(lines.end(), e.lines.begin(), e.lines.end());
-    TEXTWIN(lines, "                 " + dialog::number_text(e.count) + std::string(" défaut"_cp),
+    // A count of 0 above a listed entry (the total's alone) says how many are listed.
+    const int shown = e.count > 0 ? e.count : std::min(static_cast<int>(e.lines.size()), 10);
+    TEXTWIN(lines, "                 " + dialog::number_text(shown) + std::string(" défaut"_cp),
             "                     Return            ", 5, 9, 62, 14, 0x70, 0x70, 1);
 }
 

@@ -17,13 +17,15 @@ namespace rearrange {
 // "OK", "FEHLER IN LEN", "FEHLER IN QVON" or "FEHLER IN ZVON" (after "Données trop longueur").
 void ROWCHECK(std::int16_t row, const FILESET& fileset, const UMWTABLE& t, std::string& result);
 
-// "OK", "NULL ELEM" (no used row, nothing shown) or "FEHLER IN TAB" (after the list of errors).
-// Filled rows after the used ones are named first ("Lignes après le N° nnn ignorées"): they are
-// not run.
+// "OK", "NULL ELEM" (no used row; nothing else shown) or "FEHLER IN TAB" (after the list of
+// errors). Filled rows after the used ones (after an empty row 1 too) are named first ("Lignes
+// après le N° nnn ignorées"): they are not run.
 void UMWCHECK(const FILESET& fileset, const UMWTABLE& t, std::string& result);
 
-// The error list's lines for the selection and table, and the error count of its header (which
-// stops at 10 while the list holds every entry up to then): the check's result without showing it.
+// The error list's lines for the selection and table, and the error count of its header: the
+// rows' entries (not the total length's), set to 10 once a row starts with 9 or more (the list
+// holds every entry up to then): the check's result without showing it. The window shows the
+// entries listed, up to 10, where that count is 0.
 struct TableErrors {
     std::vector<std::string> lines;
     int count = 0;

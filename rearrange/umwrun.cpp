@@ -58,6 +58,17 @@ DosErr cut_at(DosFs& fs, const Side& s, std::int64_t records) {
     return fs.write(s.handle, nullptr, 0).err;
 }
 
+// The run window's counter: r as 6 digits, the last six kept.
+void show_counter(std::int64_t r) {
+    char digits[6];
+    for (int k = 5; k >= 0; --k) {
+        digits[k] = static_cast<char>('0' + r % 10);
+        r /= 10;
+    }
+    platform::Video& v = platform::machine().video();
+    for (int k = 0; k < 6; ++k) v.put(kCounterRow, kCounterColumn + k, static_cast<std::uint8_t>(digits[k]), kWindow);
+}
+
 // Writes `count` records of the buffer as records `first`.. (from 0) under the trap; `written`
 // grows by the records that are on the file, whole. A short write (a full disk) keeps the whole
 // records it wrote, cuts off the piece of the next and goes to the trap; Réessayer goes on with
@@ -65,21 +76,27 @@ DosErr cut_at(DosFs& fs, const Side& s, std::int64_t records) {
 bool write_records(DosFs& fs, const Side& s, std::int64_t first, const char* buffer, std::size_t count,
                    std::int64_t& written) {
     std::size_t sent = 0;
+    // The counter stands at the records on the file whenever the trap's box is over it.
+    const auto fail = [&](int error) {
+        show_counter(written + static_cast<std::int64_t>(sent));
+        Runtime::raise(error);
+    };
     const bool ok = platform::machine().rt().guarded([&] {
         while (sent < count) {
             const DosFs::Position p = fs.seek(s.handle, (first + static_cast<std::int64_t>(sent)) * static_cast<std::int64_t>(s.L), 0);
-            if (p.err != DosErr::None) raise_dos(p.err);
+            if (p.err != DosErr::None) fail(platform::runtime_error_of(p.err));
             const std::size_t bytes = (count - sent) * s.L;
             const DosFs::Transfer t = fs.write(s.handle, buffer + sent * s.L, static_cast<std::uint32_t>(bytes));
-            if (t.err != DosErr::None) raise_dos(t.err);
+            if (t.err != DosErr::None) fail(platform::runtime_error_of(t.err));
             sent += t.done / s.L;
             if (t.done < bytes) {
                 if (t.done % s.L != 0) cut_at(fs, s, first + static_cast<std::int64_t>(sent));
-                Runtime::raise(platform::rterr::DiskFull);
+                fail(platform::rterr::DiskFull);
             }
         }
     });
     written += static_cast<std::int64_t>(sent);
+    show_counter(written);
     return ok;
 }
 
@@ -115,17 +132,6 @@ std::optional<char> first_byte(DosFs& fs, const Side& s, std::int64_t n) {
     });
     if (!ok) return std::nullopt;
     return c;
-}
-
-// The run window's counter: r as 6 digits, the last six kept.
-void show_counter(std::int64_t r) {
-    char digits[6];
-    for (int k = 5; k >= 0; --k) {
-        digits[k] = static_cast<char>('0' + r % 10);
-        r /= 10;
-    }
-    platform::Video& v = platform::machine().video();
-    for (int k = 0; k < 6; ++k) v.put(kCounterRow, kCounterColumn + k, static_cast<std::uint8_t>(digits[k]), kWindow);
 }
 
 bool escape_pressed() {
@@ -166,7 +172,8 @@ void convert_data(const std::vector<RowPlan>& plan, std::string_view source_data
     }
 }
 
-void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, TargetMode mode, RunReport& report) {
+void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, TargetMode mode, RunReport& report,
+            const HandOff& hand_off) {
     platform::Machine& m = platform::machine();
     Runtime& rt = m.rt();
     DosFs& fs = m.fs();
@@ -287,6 +294,14 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
         start = old_end[0] == formats::kEndRecordByte ? n - 1 : n;
         report.first_record = start + 1;
     }
+    // The index builder's hand-off before the first change, so that a run stopped part-way
+    // (a full disk among them) still has its target's indexes brought up to date.
+    if (hand_off && !hand_off(report.first_record)) {
+        close_both();
+        report.hand_off_refused = true;
+        result = "ABBRUCH";
+        return;
+    }
     formats::AppendNote before{"", mode == TargetMode::Append ? static_cast<std::uint32_t>(target_size) : 0u,
                                static_cast<std::uint32_t>(tgt.L), mode == TargetMode::Append ? old_end : std::string()};
     std::optional<formats::AppendGuard> note(std::in_place);
@@ -330,7 +345,7 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
             std::memcpy(d, s, formats::kHeaderLength);
             convert_data(plan, std::string_view(s + formats::kHeaderLength, sdata), d + formats::kHeaderLength, tdata);
             ++k;
-            show_counter(++r);
+            ++r;
             if (escape_pressed()) {
                 stop = true;
                 break;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ void convert_data(const std::vector<RowPlan>& plan, std::string_view source_data
 
 struct RunReport {
     bool target_written = false;  // the target was changed (its end record written)
+    bool hand_off_refused = false;  // the hand-off could not be made: the target was left as it was
     std::int64_t converted = 0;   // records written into the target
     // The number of the first record the run wrote, as the hand-off file gives it to the index
     // builder: 0 for a target written from its start, else the old record count + 1.
@@ -52,6 +54,11 @@ struct RunReport {
 // file of that name that has appeared meanwhile with records in it); Append writes over the
 // target's last record when it is an end record (it begins with byte 1Ah), else behind it. The
 // source's last record counts as its end record only when it begins with byte 1Ah.
-void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, TargetMode mode, RunReport& report);
+// hand_off, when given, is called once the target is open and before anything in it changes,
+// with the first record the run writes (as RunReport::first_record gives it); when it answers
+// false the run leaves the target as it was and gives "ABBRUCH" with hand_off_refused.
+using HandOff = std::function<bool(std::int64_t first_record)>;
+void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, TargetMode mode, RunReport& report,
+            const HandOff& hand_off = {});
 
 }  // namespace rearrange

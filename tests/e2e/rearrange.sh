@@ -5,7 +5,9 @@
 # table of two rows is typed and F2 saves and runs it; the program hands over to the index
 # builder qazp, which comes back to the launcher, and idxcheck finds every record's key in the
 # index. A second run appends the source again with the saved table, run at once, and the index
-# is extended alike.
+# is extended alike. A third run appends once more on a disk with room for part of it only: the
+# user gives the full disk up, the run says that the target is incomplete and still hands it to
+# the builder, and the index holds the key of every record the target holds.
 #   rearrange.sh BIN_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -98,4 +100,33 @@ perl -e '
 
 # Every record's key in the index, in key order, as the builder must have cut it.
 e2e_index_holds "$c/ARCHIV/NEU.I01/NEU.I01" "$c/ARCHIV/NEU.100" 100 "21:20:L" $((2 * records))
+
+# Third run: appended again, each program with room for 20000 bytes more on drive C.
+e2e_tmux kill-server
+e2e_run zobl DOS_DRIVE_FREE=C=20000
+e2e_wait "═ Zobl ═"
+e2e_keys 4
+select_neu
+e2e_keys Down Enter                  # " Rajouter "
+e2e_wait "C:│NEU     .100"
+e2e_keys r
+e2e_wait "Nom tableau  :"
+e2e_keys t 1 Enter
+e2e_wait "Réagencement fichier"
+e2e_keys Enter
+e2e_wait "Accès interdit" 30
+e2e_keys i                           # the full disk given up
+e2e_wait "fichier but incomplet"
+e2e_keys Enter
+back_in_launcher
+e2e_keys 0
+e2e_wait "exit code 0"
+size=$(stat -c %s "$c/ARCHIV/NEU.100")
+kept=$((size / 100 - 1 - 2 * records))
+[ $((size % 100)) -eq 0 ] && [ "$kept" -gt 0 ] && [ "$kept" -lt "$records" ] \
+  || e2e_fail "NEU.100 is not its records and part of the third run's: $size bytes"
+[ "$(tail -c 100 "$c/ARCHIV/NEU.100" | head -c 26)" = $'\x1a-DATEIENDE : NEU     .100' ] \
+  || e2e_fail "NEU.100 does not end in its end record"
+grep -q $'^ '"$((2 * records + 1))"$' \r$' "$c/QAZX.QZ1" || e2e_fail "the hand-off file does not name the first new record: $(cat -A "$c/QAZX.QZ1")"
+e2e_index_holds "$c/ARCHIV/NEU.I01/NEU.I01" "$c/ARCHIV/NEU.100" 100 "21:20:L" $((2 * records + kept))
 echo "rearrangement in a real terminal: ok"

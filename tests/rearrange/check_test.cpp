@@ -89,9 +89,10 @@ TEST_F(Check, TheTableCheckListsEachErrorOfEachRow) {
         {"a constant of 31 into 30", table_of({{31, 0, 1, "x"}}), 50,
          {"001   Texte du constante trop longueur", "001   Données de/à (fichier but) sont trop grandes",
           "      Longueur totale (fichier but) est trop grande"},
-         3},
+         2},
         {"a target start of 0", table_of({{2, 1, 0}}), 50, {"001   Données de (fichier but) trop petites "}, 1},
-        {"rows of 493 bytes in all", table_of(total), 512, {"      Longueur totale (fichier but) est trop grande"}, 1},
+        {"rows of 493 bytes in all: the total is not counted", table_of(total), 512,
+         {"      Longueur totale (fichier but) est trop grande"}, 0},
         {"twelve faulty rows: nine listed, the count stops at 10", table_of(twelve), 120,
          std::vector<std::string>(9, "   Données de (fichier but) trop petites "), 10},
     };
@@ -117,7 +118,8 @@ TEST_F(Check, TheErrorWindowShowsTheCountAndTheFirstTenEntries) {
     rearrange::UMWCHECK(lengths(100), table_of(rows), result);
     EXPECT_EQ(result, "FEHLER IN TAB");
     const Shot& s = shown();
-    EXPECT_EQ(s.at(6, 10, 27), "                  11 défaut");
+    // The count stops at 10 and leaves the total's entry out.
+    EXPECT_EQ(s.at(6, 10, 27), "                  10 défaut");
     EXPECT_EQ(s.at(8, 10, 60), "001   Longueur des données (fichier départ) est trop grande ");
     EXPECT_EQ(s.at(16, 10, 41), "003   Données de/à (fichier but) sont tro");
     EXPECT_EQ(s.at(17, 10, 51), "      Longueur totale (fichier but) est trop grande");  // the tenth entry
@@ -125,6 +127,16 @@ TEST_F(Check, TheErrorWindowShowsTheCountAndTheFirstTenEntries) {
     EXPECT_EQ(s.at(5, 9, 1), "┌");
     EXPECT_EQ(s.at(19, 71, 1), "┘");
     EXPECT_EQ(rearrange::window_depth(), 0);
+
+    // The total's entry alone: not counted, so the header says what is listed.
+    std::vector<Row> total;
+    for (int n = 0; n < 7; ++n) total.push_back({70, 1, 1});
+    total.push_back({3, 1, 1});
+    tm.keys(keys::Enter);
+    rearrange::UMWCHECK(lengths(512), table_of(total), result);
+    EXPECT_EQ(result, "FEHLER IN TAB");
+    EXPECT_EQ(shown().at(6, 10, 26), "                  1 défaut");
+    EXPECT_EQ(shown().at(8, 10, 51), "      Longueur totale (fichier but) est trop grande");
 }
 
 TEST_F(Check, AnEmptyTableShowsNothingAndFilledRowsAfterAGapAreNamed) {
@@ -133,9 +145,17 @@ TEST_F(Check, AnEmptyTableShowsNothingAndFilledRowsAfterAGapAreNamed) {
     EXPECT_EQ(result, "NULL ELEM");
     EXPECT_TRUE(recorder.shots.empty());
 
-    rearrange::UMWTABLE t = table_of({{10, 1, 1}, {10, 11, 11}, {0, 0, 0}, {5, 1, 21}});
-    tm.keys(wait_text(17, 16, "Lignes après le N° 002 ignorées"), keys::Enter);
-    rearrange::UMWCHECK(lengths(100), t, result);
-    EXPECT_EQ(result, "OK");
-    EXPECT_TRUE(tm.script().done());
+    struct Case {
+        std::vector<Row> rows;
+        const char* warning;
+        const char* result;
+    };
+    for (const Case& c : {Case{{{10, 1, 1}, {10, 11, 11}, {0, 0, 0}, {5, 1, 21}}, "Lignes après le N° 002 ignorées", "OK"},
+                          Case{{{0, 1, 1}, {10, 11, 11}}, "Lignes après le N° 000 ignorées", "NULL ELEM"}}) {
+        SCOPED_TRACE(c.warning);
+        tm.keys(wait_text(17, 16, c.warning), keys::Enter);
+        rearrange::UMWCHECK(lengths(100), table_of(c.rows), result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(tm.script().done());
+    }
 }

@@ -3,6 +3,8 @@
 // counts, the current directory, the index sort and the upper-casing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,6 +131,26 @@ TEST_F(Low, DirectoryCountsAndTheCurrentDirectory) {
     EXPECT_EQ(n, 2);
     rearrange::FILECOUNT("C:\\SUB\\*.*", n);
     EXPECT_EQ(n, 1);
+
+    // Patterns of up to 65 characters are counted; a longer one counts nothing.
+    for (const std::size_t length : {64u, 65u, 66u}) {
+        SCOPED_TRACE(length);
+        // A folder whose DOS path with "DATA.I*" (or "DATA.1*") is `length` long.
+        std::string dos = "C:\\";
+        while (length - 7 - dos.size() > 9) dos += "ABCD\\";
+        dos += std::string(length - 7 - dos.size() - 1, 'X') + "\\";
+        std::string host = dos.substr(3, dos.size() - 4);
+        std::replace(host.begin(), host.end(), '\\', '/');
+        std::filesystem::create_directories(tm.path(host + "/DATA.I01"));
+        tm.write_file(host + "/DATA.1", "x");
+        const std::int16_t want = length <= 65 ? 1 : 0;
+        ASSERT_EQ((dos + "DATA.I*").size(), length);
+        rearrange::DIRCOUNT(dos + "DATA.I*", n);
+        EXPECT_EQ(n, want);
+        rearrange::FILECOUNT(dos + "DATA.1*", n);
+        EXPECT_EQ(n, want);
+        std::filesystem::remove_all(tm.path(host.substr(0, host.find('/'))));
+    }
 
     ASSERT_EQ(tm.machine().fs().chdir("C:\\SUB\\INNER"), platform::DosErr::None);
     std::string buffer(64, '#');

@@ -1,14 +1,21 @@
 // Whole runs of the rearrangement program: its start without the launch token, its ends to the
 // launcher and to DOS, a table typed in the editor and run into a new target, the hand-off of an
-// indexed target to the index builder (and none for a mask of another length), the refusals of
-// the rearrangement road, a bad table file, and the messages after a run that failed.
+// indexed target to the index builder (a run stopped part-way included, its index then checked
+// against the data; and a mask of another length refused before anything is written), the
+// refusals of the rearrangement road, a bad table file, and the messages after a run that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "formats/idxdir.h"
+#include "formats/qazx.h"
 #include "formats/umw.h"
+#include "indexbuilder/qazm1.h"
+#include "indexengine/idxcheck.h"
+#include "indexengine/idxfile.h"
 #include "platform/testing/other_process.h"
 #include "program.h"
 
@@ -130,7 +137,8 @@ TEST_F(Program, AGoodRunIntoAnIndexedTargetHandsOverToTheIndexBuilder) {
                           Case{"appended to a target of the mask's length", 80, "080", true, " 4 "},
                           Case{"with the exit-mode file", 80, "080", false, " 0 ", true},
                           Case{"a target of another length than the mask's", 80, "040", false, nullptr},
-                          Case{"a mask of another length than the target's", 60, "080", false, nullptr}}) {
+                          Case{"a mask of another length than the target's", 60, "080", false, nullptr},
+                          Case{"appended to a target of another length than the mask's", 60, "080", true, nullptr}}) {
         SCOPED_TRACE(c.what);
         for (const char* f : {"QAZX.QZ1", "QUARN.QZ1", "PELLUM.QZ1", "EXE-EXEP.QZ1", "ARCHIV/NEU.100", "ARCHIV/NEU.060",
                               "ARCHIV/T1.UMW"})
@@ -147,9 +155,11 @@ TEST_F(Program, AGoodRunIntoAnIndexedTargetHandsOverToTheIndexBuilder) {
         target_name("neu");
         if (c.append) on_existing(3);
         rearrange_road();
-        table_name("t1");
-        type_table();
-        if (!c.line3) {
+        if (c.line3) {
+            table_name("t1");
+            type_table();
+        } else {
+            // Refused before a table is named: nothing is written.
             avis("Fichier but indexé: longueur différente du masque");
             leave();
         }
@@ -164,11 +174,41 @@ TEST_F(Program, AGoodRunIntoAnIndexedTargetHandsOverToTheIndexBuilder) {
         } else {
             EXPECT_EQ(out.chain_name, "Zobl.EXE");
             EXPECT_FALSE(tm.exists("QAZX.QZ1"));
+            if (c.append) EXPECT_EQ(tm.read_file("ARCHIV/NEU.100"), data_file(1, 3, 100, "NEU     .100"));
+            else EXPECT_FALSE(tm.exists("ARCHIV/NEU." + reclen));
+            EXPECT_FALSE(tm.exists("ARCHIV/T1.UMW"));
         }
         EXPECT_FALSE(tm.exists("ARCHIV/~UMW0001.TMP"));
         std::filesystem::remove_all(tm.path("ARCHIV/NEU.I01"));
         std::filesystem::remove_all(tm.path("ARCHIV/NEU.J02"));
     }
+}
+
+TEST_F(Program, ATargetWhoseIndexPatternIsOf65CharactersIsHandedOver) {
+    install(4);
+    // C:\ARCHIV\ and folders down to 59 characters: the pattern "...\NEU.I*" is 65 long.
+    const std::string dir = "C:\\ARCHIV\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABC\\";
+    const std::string host = "ARCHIV/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABC";
+    std::filesystem::create_directories(tm.path(host + "/NEU.I01"));
+    tm.write_file("ARCHIV/T1.UMW", "001\r\n001\r\n040\r\n040\r\nN\r\n\r\n001\r\n040\r\n");
+    rearrange::Program p;
+    p.mask_path = "C:\\ARCHIV\\DEMO    .MSK";
+    p.data_drive = "C";
+    p.data_directory = "\\ARCHIV\\";
+    p.fileset = selection("DEMO    .100", "NEU     .100");
+    p.fileset[6] = dir.substr(2);
+    p.fileset[8] = dir + "NEU     .100";
+    ASSERT_EQ(formats::IDXDIR(p.fileset[8], p.mask_path).pattern().size(), 65u);
+    table_name("t1");
+    tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Enter);
+    const RunOutcome out = tm.run([&](const std::vector<std::string>&) {
+        rearrange::INIFSTA();
+        rearrange::rearrangement(p);
+    });
+    EXPECT_TRUE(tm.script().done()) << screen();
+    EXPECT_EQ(out.chain_name, "QAZP.exe");
+    EXPECT_EQ(tm.read_file("QAZX.QZ1"), "C:\\ARCHIV\\DEMO    .MSK\r\n" + dir + "NEU     .100\r\n 0 \r\n");
+    EXPECT_EQ(tm.read_file(host + "/NEU.100").size(), 5u * 100);
 }
 
 TEST_F(Program, TheRoadRefusesAMissingSelectionAndAfterARunAsksForANewOne) {
@@ -218,7 +258,7 @@ TEST_F(Program, ABadTableFileIsNamedByItsRowAndTheNameIsAskedAgain) {
     EXPECT_FALSE(tm.exists("ARCHIV/NEU.060"));
 }
 
-TEST_F(Program, AfterAFailedRunTheMessageSaysSoTheFilesStayAndNothingIsHandedOver) {
+TEST_F(Program, ARunGivenUpAtItsOpenSaysSoLeavesTheFilesAndHandsNothingOver) {
     install(4);
     std::filesystem::create_directories(tm.path("ARCHIV/NEU.I01"));
     const std::string old_table = "001\r\n001\r\n040\r\n040\r\nN\r\n\r\n001\r\n040\r\n";
@@ -242,28 +282,119 @@ TEST_F(Program, AfterAFailedRunTheMessageSaysSoTheFilesStayAndNothingIsHandedOve
     EXPECT_EQ(tm.read_file("ARCHIV/T1.UMW"), old_table);
     EXPECT_EQ(tm.read_file("ARCHIV/DEMO.100"), source);
     EXPECT_FALSE(tm.exists("QAZX.QZ1"));
+}
 
-    // A write given up in the middle: the target is whole records with its end record.
-    class FailWrites final : public platform::FaultHook {
+TEST_F(Program, ARunStoppedPartWayIntoAnIndexedTargetHandsItToTheBuilderAndTheIndexMatchesTheData) {
+    // DEMO.100 of 700 records (blocks of 655) into NEU.100, which holds 4 records of its own and a
+    // sound index of their first 20 data bytes.
+    struct Case {
+        const char* what;
+        int existing;             // 1 " Réécrire ", 3 " Rajouter "
+        bool full_disk;           // the first block's write comes back short; else the second block's fails
+        std::uint32_t kept;       // records of the source in NEU.100 afterwards
+        const char* line3;        // of the hand-off file
+    };
+    class Stop final : public platform::FaultHook {
     public:
+        explicit Stop(bool full_disk) : full_disk_(full_disk) {}
         platform::DosErr before(platform::FsOp op, const std::string& host, std::uint32_t& count) override {
-            // The blocks of records fail; the end record (one record) is written.
+            // Blocks of records only; the end record (one record) is written.
             const bool target = host.size() >= 7 && host.compare(host.size() - 7, 7, "NEU.100") == 0;
-            return op == platform::FsOp::Write && target && count > 100 ? platform::DosErr::WriteFault
-                                                                         : platform::DosErr::None;
+            if (op != platform::FsOp::Write || !target || count <= 100) return platform::DosErr::None;
+            if (full_disk_) {
+                count /= 2;  // as on a disk with room for half of it
+                return platform::DosErr::None;
+            }
+            return ++blocks_ == 2 ? platform::DosErr::WriteFault : platform::DosErr::None;
         }
-    } fail;
-    tm.write_file("QUARN.QZ1", "");
-    fault(fail);
-    append_with_t1();
-    tm.keys(wait_text(18, 12, " Accès interdit"), "i");
-    tm.keys(wait_text(17, 16, "Réagencement interrompu"), wait_text(18, 16, "fichier but incomplet"), keys::Enter);
+
+    private:
+        bool full_disk_;
+        int blocks_ = 0;
+    };
+    const auto index_of = [&] { return indexengine::check_index_bytes(tm.read_file("ARCHIV/NEU.I01/NEU.I01")); };
+    // Every record of NEU.100 but its end record, as (first 20 data bytes, record number), sorted.
+    const auto keys_of_data = [&] {
+        const std::string d = tm.read_file("ARCHIV/NEU.100");
+        std::vector<std::pair<std::string, std::uint32_t>> keys;
+        for (std::size_t n = 0; (n + 1) * 100 < d.size(); ++n) keys.emplace_back(d.substr(n * 100 + 20, 20), n + 1);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const auto sorted = [](std::vector<std::pair<std::string, std::uint32_t>> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    for (const Case& c : {Case{"rewritten, on a full disk", 1, true, 327, " 0 "},
+                          Case{"appended, the second block's write given up", 3, false, 655, " 5 "}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tm.path("ARCHIV"));
+        for (const char* f : {"QAZX.QZ1", "QUARN.QZ1", "PELLUM.QZ1"}) std::filesystem::remove(tm.path(f));
+        install(700);
+        const std::string old_target = data_file(101, 104, 100, "NEU     .100");
+        tm.write_file("ARCHIV/NEU.100", old_target);
+        tm.write_file("ARCHIV/NEU.I01/NEU.I01",
+                      indexengine::new_index_bytes(20, false, indexengine::make_keydesc({{20, 21, false}}, false)));
+        tm.write_file("ARCHIV/T1.UMW", "001\r\n001\r\n040\r\n040\r\nN\r\n\r\n001\r\n040\r\n");
+        // The index of the 4 records, as the builder makes it.
+        tm.write_file("QAZX.QZ1", formats::write_hand_off("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV\\NEU     .100", 1,
+                                                          formats::CountForm::BlankAround));
+        tm.write_file("QUARN.QZ1", "");
+        ASSERT_EQ(tm.run(indexbuilder::program(indexbuilder::kQAZP)).chain_name, "zobl.exe");
+        ASSERT_TRUE(index_of().ok());
+        ASSERT_EQ(sorted(index_of().keys).size(), 4u);
+        tm.write_file("QUARN.QZ1", "");
+
+        Stop stop(c.full_disk);
+        fault(stop);
+        select_files();
+        first_source();
+        target_length("080");
+        target_name("neu");
+        on_existing(c.existing);
+        rearrange_road();
+        table_name("t1");
+        tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Enter);
+        tm.keys(wait_text(18, 12, " Accès interdit"), "i");
+        tm.keys(wait_text(17, 16, "Réagencement interrompu"), wait_text(18, 16, "fichier but incomplet"), keys::Enter);
+        const RunOutcome out = run();
+        tm.machine().fs().set_fault_hook(nullptr);
+        ASSERT_TRUE(tm.script().done()) << screen();
+        EXPECT_EQ(out.chain_name, "QAZP.exe");
+        const std::string before = c.existing == 3 ? old_target.substr(0, 4 * 100) : std::string();
+        std::string converted;
+        for (std::uint32_t n = 1; n <= c.kept; ++n) converted += record_of(n, 100).substr(0, 60) + std::string(40, ' ');
+        EXPECT_TRUE(tm.read_file("ARCHIV/NEU.100") == before + converted + our_end("NEU     .100", 100));
+        EXPECT_EQ(tm.read_file("QAZX.QZ1"),
+                  std::string("C:\\ARCHIV\\DEMO    .MSK\r\nC:\\ARCHIV\\NEU     .100\r\n") + c.line3 + "\r\n");
+
+        ASSERT_EQ(tm.run(indexbuilder::program(indexbuilder::kQAZP)).chain_name, "zobl.exe");
+        const indexengine::CheckReport r = index_of();
+        EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems.front());
+        EXPECT_TRUE(sorted(r.keys) == keys_of_data()) << r.keys.size() << " keys";
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+TEST_F(Program, ALoadedTableWhoseFirstRowIsEmptiedIsNamedAndNeverSavedOverTheFile) {
+    install(4);
+    const std::string saved = formats::write_umw(std::vector<formats::UmwRow>{
+        {"001", "001", "040", "040", "N", "", "001", "040"}, {"002", "041", "050", "010", "N", "", "041", "050"}});
+    tm.write_file("ARCHIV/T1.UMW", saved);
+    select_new("neu", "040");
+    rearrange_road();
+    table_name("t1");
+    tm.keys(wait_text(13, 31, "Réagencement fichier"), keys::Down, keys::Enter);  // " Change tableau"
+    // Row 1's length set to 000; F2 in its source field.
+    tm.keys(wait_text(11, 10, "001"), "000", keys::F2);
+    avis("Lignes après le N° 000 ignorées");
+    avis("Tableau vide: rien à réagencer");
     leave();
     run();
-    tm.machine().fs().set_fault_hook(nullptr);
     EXPECT_TRUE(tm.script().done()) << screen();
-    EXPECT_EQ(tm.read_file("ARCHIV/NEU.100"), data_file(1, 2, 100, "") + our_end("NEU     .100", 100));
-    EXPECT_FALSE(tm.exists("QAZX.QZ1"));
+    EXPECT_EQ(tm.read_file("ARCHIV/T1.UMW"), saved);
+    EXPECT_FALSE(tm.exists("ARCHIV/NEU.060"));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
@@ -272,6 +403,7 @@ TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
         std::function<void()> setup;
         std::function<void()> road;
         const char* message;
+        const char* not_written = nullptr;  // a target the run must not have made
     };
     const std::vector<Case> cases = {
         {"a source of its end record alone", [&] { tm.write_file("ARCHIV/DEMO.100", source_bytes(0)); },
@@ -294,7 +426,7 @@ TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
              new_run("080");
              tm.keys(wait_text(18, 12, " Accès interdit"), "i");
          },
-         "QAZX.QZ1 non écrit: pas d'indexation"},
+         "QAZX.QZ1 non écrit: pas d'indexation", "ARCHIV/NEU.100"},
         {"no index builder to start",
          [&] {
              EXPECT_EQ(tm.read_file("QAZX.QZ1"), "old\r\n");  // not replaced in the case before
@@ -320,6 +452,7 @@ TEST_F(Program, ARunThatWritesNothingOrCannotHandOverSaysSo) {
         EXPECT_EQ(out.chain_name, "Zobl.EXE");
         EXPECT_TRUE(tm.script().done()) << screen();
         EXPECT_FALSE(tm.exists("QUARN.QZ1"));
+        if (c.not_written) EXPECT_FALSE(tm.exists(c.not_written));
         for (const char* f : {"ARCHIV/NEU.060", "ARCHIV/NEU.100", "ARCHIV/T1.UMW"}) std::filesystem::remove(tm.path(f));
     }
     // Without a builder to start, the hand-off file stays written and the launch token goes.

@@ -186,14 +186,15 @@ TEST_F(Run, AReadOrWriteGivenUpStopsTheRunWithTheRecordsBeforeAndTheEndRecord) {
         const char* answer;
         const char* result;
         std::uint32_t records;  // in the target afterwards
+        const char* counter;    // the run window's count under the trap's box: the records written
     };
     const std::vector<Case> cases = {
         // Reads of the source: its last record's first byte, then the blocks.
-        {"the second block's read given up", FsOp::Read, "DEMO.100", 3, "I", "UNVOLLSTAENDIG", kBlock},
-        {"the second block's read tried again", FsOp::Read, "DEMO.100", 3, "R", "OK", kRecords},
+        {"the second block's read given up", FsOp::Read, "DEMO.100", 3, "I", "UNVOLLSTAENDIG", kBlock, "000655"},
+        {"the second block's read tried again", FsOp::Read, "DEMO.100", 3, "R", "OK", kRecords, "000655"},
         // Writes of the target: its emptying, then the blocks.
-        {"the second block's write given up", FsOp::Write, "NEU.060", 3, "I", "UNVOLLSTAENDIG", kBlock},
-        {"the first block's write given up", FsOp::Write, "NEU.060", 2, "I", "UNVOLLSTAENDIG", 0},
+        {"the second block's write given up", FsOp::Write, "NEU.060", 3, "I", "UNVOLLSTAENDIG", kBlock, "000655"},
+        {"the first block's write given up", FsOp::Write, "NEU.060", 2, "I", "UNVOLLSTAENDIG", 0, "000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +202,7 @@ TEST_F(Run, AReadOrWriteGivenUpStopsTheRunWithTheRecordsBeforeAndTheEndRecord) {
         tm.write_file("ARCHIV/DEMO.100", source);
         FailNth hook(c.op, c.tail, c.nth, DosErr::GeneralFailure);
         fault(hook);
-        tm.keys(wait_text(18, 12, " Accès interdit"), c.answer);
+        tm.keys(wait_text(18, 12, " Accès interdit"), wait_text(22, 47, c.counter), c.answer);
         run_table({{40, 1, 1}}, TargetMode::New);
         tm.machine().fs().set_fault_hook(nullptr);
         EXPECT_EQ(result, c.result);
@@ -259,7 +260,10 @@ TEST_F(Run, OnAFullDiskTheTargetKeepsWholeRecordsAndEndsInItsEndRecord) {
         platform::MachineScope scope(capped_machine.machine());
         rearrange::INIFARB();
         capped_machine.write_file("ARCHIV/DEMO.100", source_bytes(100));
-        if (c.trap) capped_machine.keys(wait_text(18, 12, " Accès interdit"), "r", wait_text(18, 12, " Accès interdit"), "i");
+        // The count under the trap's box is of the records on the disk.
+        if (c.trap)
+            capped_machine.keys(wait_text(18, 12, " Accès interdit"), wait_text(22, 47, "000025"), "r",
+                                wait_text(18, 12, " Accès interdit"), wait_text(22, 47, "000025"), "i");
         rearrange::UMWRUN(selection("DEMO    .100", kTarget), table_of({{40, 1, 1}}), result, TargetMode::New, report);
         // Never "OK": a record the run wrote is missing.
         EXPECT_EQ(result, "UNVOLLSTAENDIG");

@@ -12,6 +12,7 @@
 #include "formats/umw.h"
 #include "indexbuilder/qazm1.h"
 #include "platform/cp437.h"
+#include "rearrange/u.h"
 #include "roads.h"
 #include "sortmerge/qmp.h"
 #include "sortmerge/velkorpa.h"
@@ -198,7 +199,13 @@ Job rearrangement_job() {
         keys_to_run(tm);
         Answers a(tm, run_stopped());
         leave_menu(tm);
-        return rearrangement(tm, "Zobl.EXE") && a.shown(0) + a.shown(1) >= 1;
+        tm.write_file("QUARN.QZ1", "");
+        const platform::RunOutcome out = tm.run(rearrange::main);
+        // A run stopped part-way still hands its target to the index builder; one whose hand-off
+        // file found no room leaves the target as it was and goes back to the launcher.
+        if (out.end == RunEnd::Chain && out.chain_name == "QAZP.exe") return a.shown(0) >= 1;
+        return out.end == RunEnd::Chain && out.chain_name == "Zobl.EXE" && tm.script().done() &&
+               a.shown(0) + a.shown(1) >= 1;
     };
     j.counts = [](const std::string& h) {
         return has(h, "ARCHIV/NEU.100") || has(h, "~APP") || has(h, "~UMW") || has(h, "QAZX.QZ1");
@@ -206,7 +213,7 @@ Job rearrangement_job() {
     j.rules = {{"ARCHIV/DEMO.100", Kind::Source},
                {"ARCHIV/T1.UMW", Kind::Source},
                {"ARCHIV/NEU.100", Kind::Records, kL},
-               {"QAZX.QZ1", Kind::Replaced}};
+               {"QAZX.QZ1", Kind::Replaced, 0, true}};
     return j;
 }
 
