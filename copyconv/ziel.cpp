@@ -161,7 +161,9 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
     known_ = false;
     formats::settle_appends_beside(fs(), path_);
     for (;;) {
+        // Each try opens anew: what the last one left in the error state tells nothing now.
         handle_ = 0;
+        FEHLERSETZ(0);
         if (!append) DATANLEG(path_);
         if (!DOSFEHLER()) HDLOEFFN(path_, handle_);
         if (!DOSFEHLER()) break;

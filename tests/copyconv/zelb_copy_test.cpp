@@ -13,6 +13,7 @@
 #include "copyconv/kopier.h"
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
+#include "copyconv/textfile.h"
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "platform/testing/other_process.h"
@@ -567,5 +568,74 @@ TEST_F(Copy, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
             EXPECT_TRUE(now == before || now == after) << now.size() << " bytes";
             EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
         }
+    }
+}
+
+// ---- the target the copy shares with the text import ---------------------------------------
+
+namespace {
+
+// The text import from the menu: the text's name (extension as shown), the target's drive and
+// name.
+std::vector<Step> import_keys(std::string_view source, std::string_view target_name, char target_drive = 0) {
+    return steps({k({keys::Down, keys::Down, keys::Enter, keys::Enter}), typed(source), k({keys::Enter, keys::Enter}),
+                  k({target_drive ? char_key(static_cast<std::uint8_t>(target_drive)) : keys::Enter}), typed(target_name),
+                  k({keys::Enter})});
+}
+// Lines of 80 characters, each telling its number.
+std::string text_line(int i) {
+    std::string line = "T" + std::to_string(i);
+    line.resize(80, '.');
+    return line;
+}
+std::string text_lines(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += text_line(i) + "\r\n";
+    return out;
+}
+
+// A copy of SRC.100's records 1 to 3, or an import of IN.CR1's five lines, onto ARCHIV\<name>.
+class Shared : public Copy {
+protected:
+    void SetUp() override {
+        Copy::SetUp();
+        tm.write_file("ARCHIV/SRC.100", data_file('S', 3, "SRC     .100"));
+        tm.write_file("ARCHIV/IN.CR1", text_lines(1, 5));
+    }
+    RunOutcome job(bool importing, std::string_view name, const std::vector<Step>& then) {
+        if (!importing) return copy({row("SRC", 1, 3)}, target(name), then);
+        token();
+        shots.taken.clear();
+        tm.keys(import_keys("IN", name), then, at_menu(), keys::Esc);
+        return run();
+    }
+    // The records the job writes behind `held` records.
+    std::string written(bool importing, int held) {
+        if (!importing) return records('S', 1, 3);
+        std::string out;
+        const copyconv::NewRecords form{kL, true, true};
+        for (int i = 1; i <= 5; ++i) copyconv::append_record(out, form, static_cast<std::uint32_t>(held + i), text_line(i));
+        return out;
+    }
+};
+
+std::vector<Step> then(std::initializer_list<std::vector<Step>> parts) { return steps(parts); }
+
+}  // namespace
+
+// "Nouvel essai" opens the append target anew, once the other program has let it go.
+TEST_F(Shared, ATryAgainOpensTheAppendTargetAnew) {
+    for (const bool importing : {false, true}) {
+        SCOPED_TRACE(importing ? "import" : "copy");
+        tm.write_file("ARCHIV/OLD.100", old_file());
+        WritesTo hook("OLD.100", FsOp::Open);
+        hook.fail = {1};
+        hook.err = DosErr::SharingViolation;
+        tm.machine().fs().set_fault_hook(&hook);
+        expect_back_at_the_menu(job(importing, "OLD", then({keys_of({char_key('A')}), {at_error_box()}, keys_of({char_key('N')})})));
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(hook.sizes.size(), 2u);
+        EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), records('O', 1, 10) + written(importing, 10) + copy_end("OLD     .100"));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
     }
 }
