@@ -133,10 +133,14 @@ void write_buffer(Guarded& g, std::uint16_t h, std::string_view buffer) {
 }
 
 // Moves to block `block` of `length` bytes; refuses a block below 1 or a place beyond 32 bits.
-bool seek_block(Guarded& g, std::uint16_t h, std::size_t length, std::int32_t block) {
+// A place past the largest file (2 GiB) holds nothing: a read there finds no bytes (62), a write
+// is refused (82); neither moves the pointer.
+bool seek_block(Guarded& g, std::uint16_t h, std::size_t length, std::int32_t block, bool reading) {
     if (block < 1) return g.fail(DOSCODE(kDosCodeBadParameter));
     const std::uint64_t at = static_cast<std::uint64_t>(block - 1) * length;
     if (at > std::numeric_limits<std::uint32_t>::max()) return g.fail(DOSCODE(kDosCodeBadParameter));
+    if (platform::too_large(static_cast<std::int64_t>(at)))
+        return g.fail(DOSCODE(reading ? kDosCodeShortRead : kDosCodeBadParameter));
     return g.ok(fs().seek(h, static_cast<std::int64_t>(at), 0).err);
 }
 
@@ -253,13 +257,13 @@ void HDLSCHREIB(std::int16_t handle, std::string_view buffer) {
 void BLOCKLESEN(std::int16_t handle, std::string& buffer, std::int32_t block) {
     Guarded g;
     if (buffer.empty()) g.fail(DOSCODE(kDosCodeBufferSmall));
-    else if (seek_block(g, dos_handle(handle), buffer.size(), block)) read_buffer(g, dos_handle(handle), buffer);
+    else if (seek_block(g, dos_handle(handle), buffer.size(), block, true)) read_buffer(g, dos_handle(handle), buffer);
 }
 
 void BLOCKSCHREIB(std::int16_t handle, std::string_view buffer, std::int32_t block) {
     Guarded g;
     if (buffer.empty()) g.fail(DOSCODE(kDosCodeBufferSmall));
-    else if (seek_block(g, dos_handle(handle), buffer.size(), block)) write_buffer(g, dos_handle(handle), buffer);
+    else if (seek_block(g, dos_handle(handle), buffer.size(), block, false)) write_buffer(g, dos_handle(handle), buffer);
 }
 
 std::int32_t HDLPOS(std::int16_t handle) {

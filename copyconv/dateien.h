@@ -71,8 +71,9 @@ void HDLLESEN(std::int16_t handle, std::string& buffer);
 // disk) 61.
 void HDLSCHREIB(std::int16_t handle, std::string_view buffer);
 // Block n of the buffer's length L: moves to byte (n - 1) x L and reads or writes L bytes. An
-// empty buffer gives 83 (no move); a block below 1, or a place beyond 32 bits, 82 (no move).
-// Short transfers as HDLLESEN and HDLSCHREIB.
+// empty buffer gives 83 (no move); a block below 1, or a place beyond 32 bits, 82 (no move). No
+// file reaches past 2 GiB: a read from a place there finds nothing (62), a write there is refused
+// with 82, neither moving the pointer. Short transfers as HDLLESEN and HDLSCHREIB.
 void BLOCKLESEN(std::int16_t handle, std::string& buffer, std::int32_t block);
 void BLOCKSCHREIB(std::int16_t handle, std::string_view buffer, std::int32_t block);
 // The file pointer; -1 and the number on failure.

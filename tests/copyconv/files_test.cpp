@@ -252,6 +252,17 @@ TEST_F(Files, TransfersOfBuffersAndBlocks) {
         EXPECT_EQ(FEHLERNR(), 82) << block;
         EXPECT_EQ(HDLPOS(h), 7);
     }
+    // A place between 2 GiB and 4 GiB lies past the largest file: nothing read there, nothing
+    // written, the pointer left.
+    for (const std::int32_t block : {21474838, 30000000, 42949672}) {
+        std::string kept(100, '.');
+        BLOCKLESEN(h, kept, block);
+        EXPECT_EQ(FEHLERNR(), 62) << block;
+        EXPECT_EQ(kept, std::string(100, '.'));
+        BLOCKSCHREIB(h, buf, block);
+        EXPECT_EQ(FEHLERNR(), 82) << block;
+        EXPECT_EQ(HDLPOS(h), 7);
+    }
     std::string nothing;
     HDLLESEN(h, nothing);
     EXPECT_EQ(FEHLERNR(), 83);
