@@ -113,6 +113,7 @@ void open_file(std::string_view name, int access, int share, std::int16_t& handl
 // The number of a refused create of `name`: access denied is told apart by the name's
 // attributes (no such file: no free directory entry; a read-only file), as DOS gives no more.
 bool create_refused(Guarded& g, DosErr e, std::string_view name) {
+    if (e == DosErr::SharingViolation || e == DosErr::LockViolation) e = DosErr::AccessDenied;  // a file held open
     if (e != DosErr::AccessDenied) return !g.ok(e);
     std::uint8_t a = 0;
     const DosErr ae = fs().get_attributes(name, a);
@@ -292,7 +293,7 @@ void HDLKAPPEN(std::int16_t handle) {
 
 void DATLOESCH(std::string_view name) {
     Guarded g;
-    if (!refused(g, name)) g.ok(fs().remove(name));
+    if (!refused(g, name)) g.ok_unrefined(fs().remove(name));
 }
 
 void DATKOPIE(std::string_view source, std::string_view target, std::string& buffer, std::int16_t& stage) {
@@ -307,7 +308,7 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
     stage = kStageNoSource;
     if (refused(g, source)) return;
     const platform::DosFs::Opened src = f.open(source, 0, 0);
-    if (!g.ok(src.err)) return;
+    if (!g.ok_unrefined(src.err)) return;
     platform::DosStamp stamp;
     std::uint16_t tmp = 0;
     std::string tmp_name;
@@ -338,7 +339,7 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
         copied = true;
     }();
     f.close(src.handle);
-    if (copied) g.ok(f.commit_temporary(tmp, tmp_name, target));
+    if (copied) g.ok_unrefined(f.commit_temporary(tmp, tmp_name, target));
     else if (tmp) f.discard_temporary(tmp, tmp_name);
 }
 

@@ -59,7 +59,8 @@ void HDLOEFFN(std::string_view name, std::int16_t& handle);
 // without calling DOS; other failures as HDLOEFFN.
 void HDLOEFFMOD(std::string_view name, std::int16_t access, std::int16_t share, std::int16_t& handle);
 // Creates the file with the archive attribute, an existing one cut to 0 bytes, and closes it.
-// Refused: 87 for a read-only file, 67 when no such file exists (no free entry), else 75.
+// Refused: 87 for a read-only file, 67 when no such file exists (no free entry), else 75 (also
+// while another program holds it open).
 void DATANLEG(std::string_view name);
 // Closes the handle (the variable keeps its value); handles 0 to 4 (taken as unsigned) are
 // refused with 52 without calling DOS, as is any handle DOS does not know.
@@ -88,7 +89,7 @@ void HDLSETZ(std::int16_t handle, std::int32_t position);
 void HDLKAPPEN(std::int16_t handle);
 
 // ---- whole files ---------------------------------------------------------------------------
-// Deletes the file (53 not found, 76 no path, 75 read-only or a directory, 86 while open).
+// Deletes the file (53 not found, 76 no path, 75 read-only, a directory or held open).
 void DATLOESCH(std::string_view name);
 // Copies the source file into the target through the buffer (more than 64 characters) and gives
 // the target the source's date and time. The copy goes into a new file "~ZLBnnnn.TMP" beside the
@@ -97,7 +98,8 @@ void DATLOESCH(std::string_view name);
 // left there and no program holds open are removed first. Stage: kStageNothing with 83 for a
 // short buffer; kStageNoSource when a name is refused (64) or the source cannot be opened;
 // otherwise kStageSourceOpen, with the error number telling success (0), a full disk (61) or
-// another failure. Keys waiting in the keyboard buffer are discarded first.
+// another failure. A source or a target another program holds open gives 75, as the create
+// refuses it. Keys waiting in the keyboard buffer are discarded first.
 void DATKOPIE(std::string_view source, std::string_view target, std::string& buffer, std::int16_t& stage);
 
 // ---- drives and directories ----------------------------------------------------------------

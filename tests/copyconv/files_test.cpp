@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -309,7 +310,7 @@ TEST_F(Files, CreateAndDeleteWithTheirRefinedNumbers) {
     std::int16_t h = 0;
     HDLOEFFN("C:\\NEW.DAT", h);
     DATLOESCH("C:\\NEW.DAT");
-    EXPECT_EQ(FEHLERNR(), 86);  // open: a share conflict
+    EXPECT_EQ(FEHLERNR(), 75);  // open
     HDLZU(h);
     DATLOESCH("C:\\NEW.DAT");
     EXPECT_EQ(DOSFEHLER(), 0);
@@ -321,6 +322,35 @@ TEST_F(Files, CreateAndDeleteWithTheirRefinedNumbers) {
     DATANLEG("C:\\FULL.DAT");
     EXPECT_EQ(FEHLERNR(), 67);
     fs().set_fault_hook(nullptr);
+}
+
+// A file another program holds open: the opens name the share conflict; deleting, creating and
+// copying, which take DOS's answer as it comes, see access denied. Nothing is changed.
+TEST_F(Files, FilesHeldByAnotherProgram) {
+    tm.write_file("HELD.DAT", "held bytes");
+    tm.write_file("FREE.DAT", "free bytes");
+    platform::testing::FileHolder other(tm, "C:\\HELD.DAT", 2, 1);
+    ASSERT_TRUE(other.held());
+    std::string buffer(100, ' ');
+    std::int16_t stage = 0, h = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::int16_t number;
+    } cases[] = {
+        {"open", [&] { HDLOEFFN("C:\\HELD.DAT", h); }, 86},
+        {"open with a share code", [&] { HDLOEFFMOD("C:\\HELD.DAT", 0, 4, h); }, 86},
+        {"delete", [] { DATLOESCH("C:\\HELD.DAT"); }, 75},
+        {"create", [] { DATANLEG("C:\\HELD.DAT"); }, 75},
+        {"copy from it", [&] { DATKOPIE("C:\\HELD.DAT", "C:\\COPY.DAT", buffer, stage); }, 75},
+        {"copy onto it", [&] { DATKOPIE("C:\\FREE.DAT", "C:\\HELD.DAT", buffer, stage); }, 75},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        EXPECT_EQ(FEHLERNR(), c.number) << c.name;
+        EXPECT_EQ(tm.read_file("HELD.DAT"), "held bytes") << c.name;
+    }
+    EXPECT_EQ(files_in(tm.folder('C')), (std::vector<std::string>{"FREE.DAT", "HELD.DAT"}));
 }
 
 TEST_F(Files, HostFailuresArriveAsTheLibraryNumbers) {
@@ -501,7 +531,7 @@ TEST_F(Files, CopyFailingOnTheWayLeavesTheTargetAsItWas) {
     for (const auto& [op, err, number] : std::vector<std::tuple<FsOp, DosErr, int>>{
              {FsOp::Read, DosErr::DriveNotReady, 71},
              {FsOp::Write, DosErr::WriteProtected, 70},
-             {FsOp::Rename, DosErr::SharingViolation, 86},
+             {FsOp::Rename, DosErr::SharingViolation, 75},
              {FsOp::Create, DosErr::DriveNotReady, 71}}) {
         FailOn hook(op, err);
         fs().set_fault_hook(&hook);
