@@ -296,6 +296,38 @@ void DATLOESCH(std::string_view name) {
     if (!refused(g, name)) g.ok_unrefined(fs().remove(name));
 }
 
+namespace {
+
+// Whether a copy of `bytes` bytes onto the existing target fits its disk only in the target's own
+// room: too large to go beside it, small enough once the target is emptied. Not for a target
+// that is the source itself.
+bool fits_only_in_place(std::uint16_t source, std::int64_t bytes, std::string_view target) {
+    platform::DosFs& f = fs();
+    const platform::DosFs::Resolved r = f.resolve(target);
+    if (r.err != DosErr::None || r.dos.empty()) return false;
+    const std::int64_t free = f.free_bytes(r.dos[0]);
+    if (free < 0 || bytes <= free) return false;
+    platform::FindState st;
+    if (f.find_first(target, kFileSearch, st) != DosErr::None) return false;
+    const std::optional<platform::FileId> from = f.file_id(source), to = f.file_id(target);
+    if (!from || !to || *from == *to) return false;
+    return bytes <= free + static_cast<std::int64_t>(st.current.bytes);
+}
+
+// The source's bytes to the target's handle through the buffer; false, with the error number,
+// when a read or a write failed (61 for a short write).
+bool copy_bytes(Guarded& g, std::uint16_t from, std::uint16_t to, std::string& buffer) {
+    for (;;) {
+        const platform::DosFs::Transfer r = fs().read(from, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        if (!g.ok(r.err)) return false;
+        if (r.done == 0) return true;
+        write_buffer(g, to, std::string_view(buffer).substr(0, r.done));
+        if (DOSFEHLER()) return false;
+    }
+}
+
+}  // namespace
+
 void DATKOPIE(std::string_view source, std::string_view target, std::string& buffer, std::int16_t& stage) {
     Guarded g;
     platform::DosFs& f = fs();
@@ -323,19 +355,29 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
         if (platform::is_critical(ae)) return void(g.ok(ae));
         if (ae == DosErr::None && (a & (platform::attr::ReadOnly | platform::attr::Directory)))
             return void(create_refused(g, DosErr::AccessDenied, target));
-        // A new file beside the target; what stopped copies left there goes first.
+        // What stopped copies left beside the target goes first.
         f.remove_stale_temporaries(target, kTemporaryStem);
+        const platform::DosFs::Position size = f.size(src.handle);
+        if (!g.ok(size.err)) return;
+        if (fits_only_in_place(src.handle, size.offset, target)) {
+            // The disk holds the copy only in the old target's room: the target is emptied and
+            // written in place; cut short by a full disk it goes.
+            const platform::DosFs::Opened o = f.create(target, 0);
+            if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
+            const bool whole = copy_bytes(g, src.handle, o.handle, buffer) && g.ok(f.set_stamp(o.handle, stamp));
+            const DosErr closed = f.close(o.handle);
+            if (!whole) {
+                if (FEHLERNR() == DOSCODE(kDosCodeShortWrite)) f.remove(target);
+                return;
+            }
+            g.ok(closed);
+            return;
+        }
+        // A new file beside the target, put in its place once whole.
         const platform::DosFs::Opened o = f.create_temporary(target, kTemporaryStem, tmp_name);
         if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
         tmp = o.handle;
-        for (;;) {
-            const platform::DosFs::Transfer r = f.read(src.handle, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-            if (!g.ok(r.err)) return;
-            if (r.done == 0) break;
-            write_buffer(g, tmp, std::string_view(buffer).substr(0, r.done));
-            if (DOSFEHLER()) return;
-        }
-        if (!g.ok(f.set_stamp(tmp, stamp))) return;
+        if (!copy_bytes(g, src.handle, tmp, buffer) || !g.ok(f.set_stamp(tmp, stamp))) return;
         copied = true;
     }();
     f.close(src.handle);

@@ -95,7 +95,9 @@ void DATLOESCH(std::string_view name);
 // the target the source's date and time. The copy goes into a new file "~ZLBnnnn.TMP" beside the
 // target that is put in the target's place only when every byte is written, so any failure
 // leaves the target as it was (and none when there was none); such files that stopped copies
-// left there and no program holds open are removed first. Stage: kStageNothing with 83 for a
+// left there and no program holds open are removed first. Only where the disk has no room for
+// the copy beside the old target but has it once that is emptied, the target is emptied and
+// written in place: a full disk then leaves no target (61), another failure the part written. Stage: kStageNothing with 83 for a
 // short buffer; kStageNoSource when a name is refused (64) or the source cannot be opened;
 // otherwise kStageSourceOpen, with the error number telling success (0), a full disk (61) or
 // another failure. A source or a target another program holds open gives 75, as the create

@@ -523,6 +523,48 @@ TEST(CopyOntoAFullDisk, LeavesTheOldTargetOrNoneAndNoPartOfTheCopy) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tm.folder('A')), {}), 1);
 }
 
+// A copy that fits the disk only in the old target's room is written in place of it; where it
+// fits beside, the old target stays until the new one is whole.
+TEST(CopyOntoANearlyFullDisk, GoesInPlaceOfTheOldTargetOnlyWhereItFitsNowhereElse) {
+    const std::string old_target = digits(2500);
+    std::string copied = digits(3000);
+    std::reverse(copied.begin(), copied.end());
+    struct Case {
+        const char* name;
+        std::string free;
+        std::uint32_t short_by;  // the writes come back short
+        std::string left;        // what the target holds afterwards ("-": no target)
+        std::int16_t number;
+    } cases[] = {
+        {"room beside it", "A=3200", 0, copied, 0},
+        {"room only in its place", "A=1000", 0, copied, 0},
+        {"room beside it, the writes short", "A=3200", 100, old_target, 61},
+        {"room only in its place, the writes short", "A=1000", 100, "-", 61},
+        {"room nowhere", "A=400", 0, old_target, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::testing::TestMachine tm({.extra_drives = {'A'}, .settings = {{"DOS_DRIVE_FREE", c.free}}});
+        tm.write_file("SRC.MOD", copied);
+        tm.write_file("OLD.MOD", old_target, 'A');
+        std::string buffer(512, ' ');
+        std::int16_t stage = 0;
+        FailOn hook(FsOp::Write, DosErr::None, c.short_by);
+        if (c.short_by) tm.machine().fs().set_fault_hook(&hook);
+        DATKOPIE("C:\\SRC.MOD", "A:\\OLD.MOD", buffer, stage);
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(stage, kStageSourceOpen);
+        EXPECT_EQ(FEHLERNR(), c.number);
+        const std::vector<std::string> files = c.left == "-" ? std::vector<std::string>{} : std::vector<std::string>{"OLD.MOD"};
+        std::vector<std::string> on_a;
+        for (const auto& e : std::filesystem::directory_iterator(tm.folder('A'))) on_a.push_back(e.path().filename().string());
+        EXPECT_EQ(on_a, files);
+        if (c.left != "-") {
+            EXPECT_TRUE(tm.read_file("OLD.MOD", 'A') == c.left);
+        }
+    }
+}
+
 TEST_F(Files, CopyFailingOnTheWayLeavesTheTargetAsItWas) {
     tm.write_file("SRC.DAT", digits(3000));
     tm.write_file("DST.DAT", "old");
