@@ -143,6 +143,7 @@ private:
     const bool append_;
     NewRecords form_;
     bool indexed_ = false;
+    bool given_up_ = false;  // "I" in the DOS error box
     HandOff hand_off_;
     std::int16_t sh_ = 0;
     DataTarget out_;                                // the target file
@@ -205,18 +206,23 @@ void ImportJob::run() {
         if (!fill(*lines, *blocks)) break;
         if (held_ > 0 && (held_ == kBatchRecords || lines->at_end()) && write_batch() == Flow::End) break;
     }
-    // 6. The end steps.
-    close_target();
-    location_files();
+    // 6. The end steps; a target the import created and gave up before its first record goes.
+    if (given_up_) out_.give_up();
+    else close_target();
+    if (!out_.removed()) location_files();
     HDLZU(sh_);
-    if (indexed_) start_builder();
+    if (out_.removed()) hand_off_.take_back();
+    else if (indexed_) start_builder();
 }
 
 // Feeds the reader until it can tell its next line; false after "I" in the DOS error box.
 bool ImportJob::fill(Lines& lines, konvert::SourceBlocks& blocks) {
     std::string block;
     while (lines.hungry()) {
-        if (!blocks.next(block)) return false;
+        if (!blocks.next(block)) {
+            given_up_ = true;
+            return false;
+        }
         lines.feed(block);
     }
     return true;
@@ -239,7 +245,10 @@ Flow ImportJob::write_batch() {
     records_.clear();
     for (std::size_t i = 0; i < held_; ++i) append_record(records_, form_, last_ + 1 + static_cast<std::uint32_t>(i), parts_[i]);
     while (!out_.out().add(records_))
-        if (DOSFEHLBOX() == "I") return Flow::End;
+        if (DOSFEHLBOX() == "I") {
+            given_up_ = true;
+            return Flow::End;
+        }
     last_ += static_cast<std::uint32_t>(held_);
     held_ = 0;
     return Flow::Go;

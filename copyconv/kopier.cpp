@@ -248,13 +248,14 @@ void CopyJob::copy_location(std::string_view extension, bool name_source) {
     }
 }
 
-// "I" in the DOS error box: the target closed whole; an indexed target that the job emptied or
-// wrote goes to the builder all the same, else the hand-off is taken back.
+// "I" in the DOS error box: the target closed whole (one the job created and wrote nothing into
+// goes again); an indexed target that the job emptied or wrote goes to the builder all the same,
+// else the hand-off is taken back.
 void CopyJob::abort() {
-    if (out_.end_known()) close_target(1);
+    if (out_.end_known()) out_.give_up();
     out_.abandon();  // given up before its end was known: left as it was
     close_source();
-    if (indexed_ && (emptied_ || written_)) {
+    if (indexed_ && !out_.removed() && (emptied_ || written_)) {
         if (hand_off_.written() || HANDOFFWRITE(target_, zelb().mask_path, 1)) start_builder();
         return;
     }

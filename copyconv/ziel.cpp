@@ -159,7 +159,9 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
     path_ = std::string(path);
     L_ = L;
     known_ = false;
+    removed_ = false;
     formats::settle_appends_beside(fs(), path_);
+    created_ = !append && !DATEXIST(path_) && !DOSFEHLER();
     for (;;) {
         // Each try opens anew: what the last one left in the error state tells nothing now.
         handle_ = 0;
@@ -174,6 +176,7 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
     // as it stands.
     const auto let_go = [&] {
         abandon();
+        remove_created();
         return false;
     };
     formats::AppendNote note;
@@ -199,15 +202,45 @@ bool DataTarget::close(int kind) {
         if (DOSFEHLBOX() != "I") continue;
         if (out_.waiting()) {
             out_.give_up();
+            if (created_ && out_.end() == 0) {  // not one record reached the file the job created
+                give_up();
+                return false;
+            }
             continue;
         }
         abandon();
         formats::settle_appends_beside(fs(), path_);
+        remove_created();
         return false;
     }
     if (guard_) guard_->done();
     abandon();
     return true;
+}
+
+void DataTarget::give_up() {
+    if (!handle_) return;
+    if (!created_ || out_.end() > 0) {
+        close(1);
+        return;
+    }
+    HDLZU(handle_);
+    handle_ = 0;
+    remove_created();
+    if (guard_) guard_->done();
+    abandon();
+}
+
+// A file this target created that holds nothing goes again; the error state stays as it was.
+void DataTarget::remove_created() {
+    if (!created_) return;
+    const std::int16_t number = FEHLERNR();
+    if (DATGROESSE(path_) == 0) {
+        DATLOESCH(path_);
+        removed_ = !DOSFEHLER();
+    }
+    created_ = false;
+    FEHLERSETZ(number);
 }
 
 void DataTarget::abandon() {

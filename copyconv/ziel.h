@@ -76,7 +76,7 @@ public:
     // Opens the file (the notes beside it settled first), the DOS error box shown while that
     // fails. `ready` runs once the records it holds are known, before its note is written; false
     // gives up. False after "I", or when `ready` gave up: the file is closed then as it stands,
-    // nothing written to it (one created anew stays empty).
+    // nothing written to it (one this call created goes again).
     bool open(std::string_view path, std::uint32_t L, bool append, const std::function<bool(std::int64_t held)>& ready = {});
     bool is_open() const { return handle_ != 0; }
     // Whether the file's logical end is known (its records counted).
@@ -84,17 +84,27 @@ public:
     Gathered& out() { return out_; }
     // Closes the file whole: its records written, the file cut after them, the end record of the
     // kind (ENDBLKSCHR), the note gone. "I" in the DOS error box first gives up the records that
-    // cannot be written (the file then ends with the last whole record on the disk), then the
-    // file, which its note puts back as it was: false then.
+    // cannot be written (the file then ends with the last whole record on the disk; a file the
+    // job created that none reached goes again, false then), then the file, which its note puts
+    // back as it was: false then.
     bool close(int kind);
+    // The job given up: a file it created and wrote no record into goes again (the data file
+    // has no such name, as before the job); any other file is closed whole as by close(1).
+    void give_up();
+    // Whether the file the job created went again, given up before its first record.
+    bool removed() const { return removed_; }
     // Lets go of the file as it stands, without an end record.
     void abandon();
 
 private:
+    void remove_created();
+
     std::string path_;
     std::uint32_t L_ = 0;
     std::int16_t handle_ = 0;
     bool known_ = false;
+    bool created_ = false;  // the file did not exist before open() made it
+    bool removed_ = false;
     Gathered out_;
     std::unique_ptr<formats::AppendGuard> guard_;
 };

@@ -639,3 +639,33 @@ TEST_F(Shared, ATryAgainOpensTheAppendTargetAnew) {
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
     }
 }
+
+// A job given up before one record reached the target it created leaves no file of that name.
+TEST_F(Shared, AJobGivenUpBeforeItsFirstRecordLeavesNoNewTarget) {
+    const Step I = platform::testing::press(char_key('I'));
+    struct Case {
+        const char* name;
+        bool importing;
+        std::string tail;
+        FsOp op;
+        std::vector<int> fail;
+        std::vector<Step> answers;
+    } cases[] = {
+        {"copy, the source not opened", false, "SRC.100", FsOp::Open, {1}, {at_error_box(), I}},
+        {"copy, the note not written", false, ".JNL", FsOp::Write, {1}, {at_error_box(), I}},
+        {"copy, the records not written", false, "NEW.100", FsOp::Write, {1}, {at_error_box(), I}},
+        {"import, the note not written", true, ".JNL", FsOp::Write, {1}, {at_error_box(), I}},
+        {"import, the records not written", true, "NEW.100", FsOp::Write, {1}, {at_error_box(), I}},
+        {"import, the text not read", true, "IN.CR1", FsOp::Read, {1}, {at_error_box(), I}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritesTo hook(c.tail, c.op);
+        hook.fail = c.fail;
+        tm.machine().fs().set_fault_hook(&hook);
+        expect_back_at_the_menu(job(c.importing, "NEW", c.answers));
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_FALSE(tm.exists("ARCHIV/NEW.100"));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
