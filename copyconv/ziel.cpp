@@ -160,6 +160,7 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
     L_ = L;
     known_ = false;
     removed_ = false;
+    lost_ = 0;
     formats::settle_appends_beside(fs(), path_);
     created_ = !append && !DATEXIST(path_) && !DOSFEHLER();
     for (;;) {
@@ -201,13 +202,16 @@ bool DataTarget::close(int kind) {
         if (!DOSFEHLER()) break;
         if (DOSFEHLBOX() != "I") continue;
         if (out_.waiting()) {
+            const std::int64_t added = out_.units();
             out_.give_up();
+            lost_ += added - out_.units();
             if (created_ && out_.end() == 0) {  // not one record reached the file the job created
                 give_up();
                 return false;
             }
             continue;
         }
+        lost_ += out_.units();
         abandon();
         formats::settle_appends_beside(fs(), path_);
         remove_created();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/appendnote.h"
 
@@ -50,6 +51,8 @@ public:
     void start(std::int16_t handle, std::int64_t end, std::uint32_t unit);
     std::int64_t end() const { return written_ + static_cast<std::int64_t>(pending_.size()); }
     std::int64_t waiting() const { return static_cast<std::int64_t>(pending_.size()); }
+    // The whole units added since start().
+    std::int64_t units() const { return (end() - base_) / unit_; }
     // The bytes behind what waits; what ends on the last 64 KB boundary is written. False, with
     // nothing changed and the library's error state, when the write failed.
     bool add(std::string_view bytes);
@@ -93,6 +96,11 @@ public:
     void give_up();
     // Whether the file the job created went again, given up before its first record.
     bool removed() const { return removed_; }
+    // The records given up that had been added (out()) but never reached the file whole: those
+    // a close could not write, or every one when the file was put back; counted from open() or
+    // the last call.
+    std::int64_t take_lost() { return std::exchange(lost_, 0); }
+
     // Lets go of the file as it stands, without an end record.
     void abandon();
 
@@ -105,6 +113,7 @@ private:
     bool known_ = false;
     bool created_ = false;  // the file did not exist before open() made it
     bool removed_ = false;
+    std::int64_t lost_ = 0;
     Gathered out_;
     std::unique_ptr<formats::AppendGuard> guard_;
 };

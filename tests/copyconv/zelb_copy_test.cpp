@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -17,6 +18,7 @@
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 #include "zelb_fixture.h"
 
 using namespace zelb_test;
@@ -668,4 +670,23 @@ TEST_F(Shared, AJobGivenUpBeforeItsFirstRecordLeavesNoNewTarget) {
         EXPECT_FALSE(tm.exists("ARCHIV/NEW.100"));
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
     }
+}
+
+// A write that fails leaves the counters at the records written before it: the DOS error box
+// stands over the counts that the target holds once it is given up.
+TEST_F(Copy, TheCountersShowTheRecordsWrittenWhenAWriteFails) {
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
+    tm.write_file("ARCHIV/OLD.100", old_file());
+    WritesTo hook("OLD.100");
+    hook.fail = {1};
+    tm.machine().fs().set_fault_hook(&hook);
+    expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 1200)}, target("OLD"),
+                                 steps({keys_of({char_key('A')}), {at_error_box()}, keys_of({char_key('I')})})));
+    tm.machine().fs().set_fault_hook(nullptr);
+    const std::string kept = tm.read_file("ARCHIV/OLD.100");
+    EXPECT_TRUE(kept == records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100"));
+    const copyconv_test::Screen& s = last_with("<I>nterruption  <N>ouvel essai");
+    EXPECT_EQ(s.text(8, 63, 8), "       3");
+    EXPECT_EQ(s.text(9, 63, 8), "     600");
+    EXPECT_EQ(s.text(14, 63, 8), "     613");
 }
