@@ -242,16 +242,22 @@ Flow ImportJob::open_target(bool append, bool first) {
 Flow ImportJob::write_batch() {
     while (LWFREI(target_) - out_.out().waiting() < batch_free_space(L_))
         if (disk_change() == Flow::End) return Flow::End;
+    // A target file near the largest file size takes the records that still fit; the import
+    // ends there.
+    const std::size_t fit = static_cast<std::size_t>(out_.room_below_limit(static_cast<std::int64_t>(held_ * L_)) / L_);
     records_.clear();
-    for (std::size_t i = 0; i < held_; ++i) append_record(records_, form_, last_ + 1 + static_cast<std::uint32_t>(i), parts_[i]);
-    while (!out_.out().add(records_))
+    for (std::size_t i = 0; i < fit; ++i) append_record(records_, form_, last_ + 1 + static_cast<std::uint32_t>(i), parts_[i]);
+    while (!records_.empty() && !out_.out().add(records_))
         if (DOSFEHLBOX() == "I") {
             given_up_ = true;
             return Flow::End;
         }
-    last_ += static_cast<std::uint32_t>(held_);
+    last_ += static_cast<std::uint32_t>(fit);
+    const bool all = fit == held_;
     held_ = 0;
-    return Flow::Go;
+    if (all) return Flow::Go;
+    tell_file_limit(target_);
+    return Flow::End;
 }
 
 Flow ImportJob::disk_change() {

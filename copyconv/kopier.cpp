@@ -67,6 +67,7 @@ private:
     Flow open_target(bool first);
     Flow copy_rows();
     Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
+    Flow at_file_limit();
     void count(int row, std::int64_t records);
     void show_count(int row);
     void forget_lost();
@@ -153,18 +154,21 @@ Flow CopyJob::copy_rows() {
 }
 
 // One chunk from the source at `at` to the target's end; a retry starts both files again at the
-// chunk's start.
+// chunk's start. A target file near the largest file size takes the whole records that still
+// fit, and the copy ends there.
 Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends) {
     std::optional<std::string> typed;  // the last dossier number, asked once
     for (;;) {
         while (LWFREI(target_) < out_.out().waiting() + chunk + static_cast<std::int64_t>(L_))
             if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
-        buffer_.resize(static_cast<std::size_t>(chunk));
+        const std::int64_t part = out_.room_below_limit(chunk);
+        if (part == 0) return at_file_limit();
+        buffer_.resize(static_cast<std::size_t>(part));
         HDLSETZ(sh_, static_cast<std::int32_t>(at));
         if (!DOSFEHLER()) HDLLESEN(sh_, buffer_);
         if (!DOSFEHLER() && dossier_) {
             LastNumber last;
-            if (!row_ends) {
+            if (part < chunk || !row_ends) {
                 std::string next(L_, ' ');
                 HDLLESEN(sh_, next);
                 last.next_record = next;
@@ -175,11 +179,16 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
             if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
         }
         if (!DOSFEHLER() && out_.out().add(buffer_)) {
-            count(row, chunk / L_);
-            return Flow::Go;
+            count(row, part / L_);
+            return part < chunk ? at_file_limit() : Flow::Go;
         }
         if (DOSFEHLBOX() == "I") return Flow::Abort;
     }
+}
+
+Flow CopyJob::at_file_limit() {
+    tell_file_limit(target_);
+    return Flow::EndCopy;
 }
 
 // The counters show the records written: the row's at its line, the job's (with the records the

@@ -6,7 +6,9 @@
 #include "copyconv/zdialog.h"
 #include "copyconv/zelb.h"
 #include "formats/idxdir.h"
+#include "formats/text.h"
 #include "formats/tokens.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 
@@ -235,6 +237,11 @@ void DataTarget::give_up() {
     abandon();
 }
 
+std::int64_t DataTarget::room_below_limit(std::int64_t wanted) const {
+    const std::int64_t room = platform::kMaxFileBytes - out_.end() - static_cast<std::int64_t>(L_);
+    return room >= wanted ? wanted : std::max<std::int64_t>(room, 0) / L_ * L_;
+}
+
 // A file this target created that holds nothing goes again; the error state stays as it was.
 void DataTarget::remove_created() {
     if (!created_) return;
@@ -253,6 +260,14 @@ void DataTarget::abandon() {
     known_ = false;
     out_ = Gathered();
     guard_.reset();
+}
+
+void tell_file_limit(std::string_view path) {
+    using namespace platform::literals;
+    message_at(6, 15,
+               std::string("▒ Fichier "_cp) + std::string(formats::last_chars(path, 12)) +
+                   std::string(" ▒ atteint limite 2 Go par fichier ▒"_cp) + std::string(" suite non écrite ▒"_cp),
+               "Z", 3);
 }
 
 bool escape_asked(std::string_view question) {

@@ -100,7 +100,9 @@ public:
     // a close could not write, or every one when the file was put back; counted from open() or
     // the last call.
     std::int64_t take_lost() { return std::exchange(lost_, 0); }
-
+    // The room left below the largest file for records of L bytes, the end record kept room for:
+    // `wanted` bytes, or the whole records of them that fit.
+    std::int64_t room_below_limit(std::int64_t wanted) const;
     // Lets go of the file as it stands, without an end record.
     void abandon();
 
@@ -117,6 +119,10 @@ private:
     Gathered out_;
     std::unique_ptr<formats::AppendGuard> guard_;
 };
+
+// Tells that the file has reached the largest size a file may have (2 GiB), so the job ends
+// there (a box at row 6, column 15).
+void tell_file_limit(std::string_view path);
 
 // Reads a key without waiting; true when it was Escape and the user answered "O" to the question
 // (a box at row 6, column 15).

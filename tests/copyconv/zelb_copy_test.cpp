@@ -672,6 +672,63 @@ TEST_F(Shared, AJobGivenUpBeforeItsFirstRecordLeavesNoNewTarget) {
     }
 }
 
+namespace {
+
+// ARCHIV\OLD.100 of `held` records of zero bytes (a sparse file) and an end record: a target near
+// the largest file size at no cost in disk space. False where the host cannot make it.
+bool near_the_limit(platform::testing::TestMachine& tm, std::int64_t held) {
+    if (!platform::testing::make_sparse(tm.path("ARCHIV/OLD.100"), "", static_cast<std::uint64_t>(held) * kL)) return false;
+    std::ofstream f(tm.path("ARCHIV/OLD.100"), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(held * kL);
+    const std::string end = formats::end_record(formats::endtext::Search, "OLD     .100", kL);
+    f.write(end.data(), static_cast<std::streamsize>(end.size()));
+    return f.good();
+}
+
+// The bytes of a host file from `at` to its end.
+std::string tail_of(const fs::path& p, std::int64_t at) {
+    std::ifstream f(p, std::ios::binary);
+    f.seekg(at);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// A target that reaches the largest file size (2 GiB) takes the whole records that still fit and
+// its end record; the box names the limit, and the counters show the records written.
+TEST_F(Shared, AtTheLargestFileSizeTheTargetKeepsWholeRecordsAndItsEndRecord) {
+    constexpr std::int64_t held = 21474600;  // 235 records and the end record fit below 2 GiB
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 600, "SRC     .100"));
+    tm.write_file("ARCHIV/IN.CR1", text_lines(1, 300));
+    for (const bool importing : {false, true}) {
+        SCOPED_TRACE(importing ? "import" : "copy");
+        if (!near_the_limit(tm, held)) GTEST_SKIP() << "no sparse files on this host";
+        std::vector<Step> then = keys_of({char_key('A')});
+        token();
+        shots.taken.clear();
+        if (importing) tm.keys(import_keys("IN", "OLD"), then, at_menu(), keys::Esc);
+        else tm.keys(keys::Enter, row("SRC", 1, 600), keys::F1, target("OLD"), then, at_menu(), keys::Esc);
+        expect_back_at_the_menu(run());
+        std::string expected;
+        if (importing) {
+            const copyconv::NewRecords form{kL, true, true};
+            for (int i = 1; i <= 235; ++i) copyconv::append_record(expected, form, static_cast<std::uint32_t>(held + i), text_line(i));
+        } else {
+            expected = records('S', 1, 235);
+            const copyconv_test::Screen& s = last_with("limite 2 Go");
+            EXPECT_EQ(s.text(8, 63, 8), "     235");
+            EXPECT_EQ(s.text(14, 63, 8), std::to_string(held + 235));
+        }
+        EXPECT_TRUE(saw("Fichier OLD     .100"));
+        EXPECT_TRUE(saw("atteint limite 2 Go par fichier"));
+        EXPECT_FALSE(saw("Disk/Platte voll"));
+        const std::string tail = tail_of(tm.path("ARCHIV/OLD.100"), held * kL);
+        EXPECT_EQ(tail.size(), expected.size() + kL);
+        EXPECT_TRUE(tail == expected + copy_end("OLD     .100")) << tail.substr(0, 300);
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
 // A write that fails leaves the counters at the records written before it: the DOS error box
 // stands over the counts that the target holds once it is given up.
 TEST_F(Copy, TheCountersShowTheRecordsWrittenWhenAWriteFails) {
