@@ -435,9 +435,12 @@ TEST(FilesOnACappedDrive, FreeSpaceIsTheCapAndNeverMoreThan7FFFFFFFh) {
         EXPECT_EQ(LWFREI(""), 100000);
         EXPECT_EQ(LWFREI("@"), 100000);  // drive number 0: the current drive
     }
-    platform::testing::TestMachine tm;
-    if (tm.machine().fs().free_bytes('C') > 0x7FFFFFFF) {
-        EXPECT_EQ(LWFREI("C"), 0x7FFFFFFF);
+    // A disk with more free bytes than 32 bits can tell.
+    for (const std::int64_t free : {std::int64_t{0x7FFFFFFF}, std::int64_t{0x80000000}, std::int64_t{5} << 30}) {
+        platform::testing::TestMachine tm({.extra_drives = {'D'}, .media = {{'D', {free}}}});
+        ASSERT_EQ(tm.machine().fs().medium_changed('D'), platform::DosErr::None);
+        EXPECT_EQ(LWFREI("D"), 0x7FFFFFFF) << free;
+        EXPECT_EQ(DOSFEHLER(), 0);
     }
 }
 
