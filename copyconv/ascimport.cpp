@@ -149,6 +149,7 @@ private:
     const bool append_;
     NewRecords form_;
     bool indexed_ = false;
+    bool given_up_ = false;  // "I" in the DOS error box
     HandOff hand_off_;
     std::int16_t sh_ = 0;
     DataTarget out_;                                // the target file
@@ -210,22 +211,27 @@ void ImportJob::run() {
         if (!fill(*lines, *blocks)) break;
         if (held_ > 0 && (held_ == kBatchRecords || lines->at_end()) && write_batch() == Flow::End) break;
     }
-    // 6. The end steps.
-    close_target();
-    location_files();
+    // 6. The end steps; a target the import created and gave up before its first record goes.
+    if (given_up_) out_.give_up();
+    else close_target();
+    if (!out_.removed()) location_files();
     HDLZU(sh_);
     if (const std::optional<std::int64_t> line = read_whole ? lines->cut_at_line() : std::nullopt)
         message_at(6, 15, cp("▒ Attention: caractère 1Ah (fin texte) ▒ ligne "_cp) + std::to_string(*line) +
                               cp(" ▒ suite du texte non convertie ▒@▒Return▒"_cp),
                    "Z", 0);
-    if (indexed_) start_builder();
+    if (out_.removed()) hand_off_.take_back();
+    else if (indexed_) start_builder();
 }
 
 // Feeds the reader until it can tell its next line; false after "I" in the DOS error box.
 bool ImportJob::fill(Lines& lines, konvert::SourceBlocks& blocks) {
     std::string block;
     while (lines.hungry()) {
-        if (!blocks.next(block)) return false;
+        if (!blocks.next(block)) {
+            given_up_ = true;
+            return false;
+        }
         lines.feed(block);
     }
     return true;
@@ -247,13 +253,22 @@ Flow ImportJob::open_target(bool append) {
 Flow ImportJob::write_batch() {
     while (LWFREI(target_) - out_.out().waiting() < batch_free_space(L_))
         if (disk_change() == Flow::End) return Flow::End;
+    // A target file near the largest file size takes the records that still fit; the import
+    // ends there.
+    const std::size_t fit = static_cast<std::size_t>(out_.room_below_limit(static_cast<std::int64_t>(held_ * L_)) / L_);
     records_.clear();
-    for (std::size_t i = 0; i < held_; ++i) append_record(records_, form_, last_ + 1 + static_cast<std::uint32_t>(i), parts_[i]);
-    while (!out_.out().add(records_))
-        if (DOSFEHLBOX() == "I") return Flow::End;
-    last_ += static_cast<std::uint32_t>(held_);
+    for (std::size_t i = 0; i < fit; ++i) append_record(records_, form_, last_ + 1 + static_cast<std::uint32_t>(i), parts_[i]);
+    while (!records_.empty() && !out_.out().add(records_))
+        if (DOSFEHLBOX() == "I") {
+            given_up_ = true;
+            return Flow::End;
+        }
+    last_ += static_cast<std::uint32_t>(fit);
+    const bool all = fit == held_;
     held_ = 0;
-    return Flow::Go;
+    if (all) return Flow::Go;
+    tell_file_limit(target_);
+    return Flow::End;
 }
 
 Flow ImportJob::disk_change() {

@@ -113,6 +113,7 @@ void open_file(std::string_view name, int access, int share, std::int16_t& handl
 // The number of a refused create of `name`: access denied is told apart by the name's
 // attributes (no such file: no free directory entry; a read-only file), as DOS gives no more.
 bool create_refused(Guarded& g, DosErr e, std::string_view name) {
+    if (e == DosErr::SharingViolation || e == DosErr::LockViolation) e = DosErr::AccessDenied;  // a file held open
     if (e != DosErr::AccessDenied) return !g.ok(e);
     std::uint8_t a = 0;
     const DosErr ae = fs().get_attributes(name, a);
@@ -133,10 +134,14 @@ void write_buffer(Guarded& g, std::uint16_t h, std::string_view buffer) {
 }
 
 // Moves to block `block` of `length` bytes; refuses a block below 1 or a place beyond 32 bits.
-bool seek_block(Guarded& g, std::uint16_t h, std::size_t length, std::int32_t block) {
+// A place past the largest file (2 GiB) holds nothing: a read there finds no bytes (62), a write
+// is refused (82); neither moves the pointer.
+bool seek_block(Guarded& g, std::uint16_t h, std::size_t length, std::int32_t block, bool reading) {
     if (block < 1) return g.fail(DOSCODE(kDosCodeBadParameter));
     const std::uint64_t at = static_cast<std::uint64_t>(block - 1) * length;
     if (at > std::numeric_limits<std::uint32_t>::max()) return g.fail(DOSCODE(kDosCodeBadParameter));
+    if (platform::too_large(static_cast<std::int64_t>(at)))
+        return g.fail(DOSCODE(reading ? kDosCodeShortRead : kDosCodeBadParameter));
     return g.ok(fs().seek(h, static_cast<std::int64_t>(at), 0).err);
 }
 
@@ -253,13 +258,13 @@ void HDLSCHREIB(std::int16_t handle, std::string_view buffer) {
 void BLOCKLESEN(std::int16_t handle, std::string& buffer, std::int32_t block) {
     Guarded g;
     if (buffer.empty()) g.fail(DOSCODE(kDosCodeBufferSmall));
-    else if (seek_block(g, dos_handle(handle), buffer.size(), block)) read_buffer(g, dos_handle(handle), buffer);
+    else if (seek_block(g, dos_handle(handle), buffer.size(), block, true)) read_buffer(g, dos_handle(handle), buffer);
 }
 
 void BLOCKSCHREIB(std::int16_t handle, std::string_view buffer, std::int32_t block) {
     Guarded g;
     if (buffer.empty()) g.fail(DOSCODE(kDosCodeBufferSmall));
-    else if (seek_block(g, dos_handle(handle), buffer.size(), block)) write_buffer(g, dos_handle(handle), buffer);
+    else if (seek_block(g, dos_handle(handle), buffer.size(), block, false)) write_buffer(g, dos_handle(handle), buffer);
 }
 
 std::int32_t HDLPOS(std::int16_t handle) {
@@ -288,8 +293,40 @@ void HDLKAPPEN(std::int16_t handle) {
 
 void DATLOESCH(std::string_view name) {
     Guarded g;
-    if (!refused(g, name)) g.ok(fs().remove(name));
+    if (!refused(g, name)) g.ok_unrefined(fs().remove(name));
 }
+
+namespace {
+
+// Whether a copy of `bytes` bytes onto the existing target fits its disk only in the target's own
+// room: too large to go beside it, small enough once the target is emptied. Not for a target
+// that is the source itself.
+bool fits_only_in_place(std::uint16_t source, std::int64_t bytes, std::string_view target) {
+    platform::DosFs& f = fs();
+    const platform::DosFs::Resolved r = f.resolve(target);
+    if (r.err != DosErr::None || r.dos.empty()) return false;
+    const std::int64_t free = f.free_bytes(r.dos[0]);
+    if (free < 0 || bytes <= free) return false;
+    platform::FindState st;
+    if (f.find_first(target, kFileSearch, st) != DosErr::None) return false;
+    const std::optional<platform::FileId> from = f.file_id(source), to = f.file_id(target);
+    if (!from || !to || *from == *to) return false;
+    return bytes <= free + static_cast<std::int64_t>(st.current.bytes);
+}
+
+// The source's bytes to the target's handle through the buffer; false, with the error number,
+// when a read or a write failed (61 for a short write).
+bool copy_bytes(Guarded& g, std::uint16_t from, std::uint16_t to, std::string& buffer) {
+    for (;;) {
+        const platform::DosFs::Transfer r = fs().read(from, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        if (!g.ok(r.err)) return false;
+        if (r.done == 0) return true;
+        write_buffer(g, to, std::string_view(buffer).substr(0, r.done));
+        if (DOSFEHLER()) return false;
+    }
+}
+
+}  // namespace
 
 void DATKOPIE(std::string_view source, std::string_view target, std::string& buffer, std::int16_t& stage) {
     Guarded g;
@@ -303,7 +340,7 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
     stage = kStageNoSource;
     if (refused(g, source)) return;
     const platform::DosFs::Opened src = f.open(source, 0, 0);
-    if (!g.ok(src.err)) return;
+    if (!g.ok_unrefined(src.err)) return;
     platform::DosStamp stamp;
     std::uint16_t tmp = 0;
     std::string tmp_name;
@@ -318,23 +355,33 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
         if (platform::is_critical(ae)) return void(g.ok(ae));
         if (ae == DosErr::None && (a & (platform::attr::ReadOnly | platform::attr::Directory)))
             return void(create_refused(g, DosErr::AccessDenied, target));
-        // A new file beside the target; what stopped copies left there goes first.
+        // What stopped copies left beside the target goes first.
         f.remove_stale_temporaries(target, kTemporaryStem);
+        const platform::DosFs::Position size = f.size(src.handle);
+        if (!g.ok(size.err)) return;
+        if (fits_only_in_place(src.handle, size.offset, target)) {
+            // The disk holds the copy only in the old target's room: the target is emptied and
+            // written in place; cut short by a full disk it goes.
+            const platform::DosFs::Opened o = f.create(target, 0);
+            if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
+            const bool whole = copy_bytes(g, src.handle, o.handle, buffer) && g.ok(f.set_stamp(o.handle, stamp));
+            const DosErr closed = f.close(o.handle);
+            if (!whole) {
+                if (FEHLERNR() == DOSCODE(kDosCodeShortWrite)) f.remove(target);
+                return;
+            }
+            g.ok(closed);
+            return;
+        }
+        // A new file beside the target, put in its place once whole.
         const platform::DosFs::Opened o = f.create_temporary(target, kTemporaryStem, tmp_name);
         if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
         tmp = o.handle;
-        for (;;) {
-            const platform::DosFs::Transfer r = f.read(src.handle, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-            if (!g.ok(r.err)) return;
-            if (r.done == 0) break;
-            write_buffer(g, tmp, std::string_view(buffer).substr(0, r.done));
-            if (DOSFEHLER()) return;
-        }
-        if (!g.ok(f.set_stamp(tmp, stamp))) return;
+        if (!copy_bytes(g, src.handle, tmp, buffer) || !g.ok(f.set_stamp(tmp, stamp))) return;
         copied = true;
     }();
     f.close(src.handle);
-    if (copied) g.ok(f.commit_temporary(tmp, tmp_name, target));
+    if (copied) g.ok_unrefined(f.commit_temporary(tmp, tmp_name, target));
     else if (tmp) f.discard_temporary(tmp, tmp_name);
 }
 

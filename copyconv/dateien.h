@@ -59,7 +59,8 @@ void HDLOEFFN(std::string_view name, std::int16_t& handle);
 // without calling DOS; other failures as HDLOEFFN.
 void HDLOEFFMOD(std::string_view name, std::int16_t access, std::int16_t share, std::int16_t& handle);
 // Creates the file with the archive attribute, an existing one cut to 0 bytes, and closes it.
-// Refused: 87 for a read-only file, 67 when no such file exists (no free entry), else 75.
+// Refused: 87 for a read-only file, 67 when no such file exists (no free entry), else 75 (also
+// while another program holds it open).
 void DATANLEG(std::string_view name);
 // Closes the handle (the variable keeps its value); handles 0 to 4 (taken as unsigned) are
 // refused with 52 without calling DOS, as is any handle DOS does not know.
@@ -71,8 +72,9 @@ void HDLLESEN(std::int16_t handle, std::string& buffer);
 // disk) 61.
 void HDLSCHREIB(std::int16_t handle, std::string_view buffer);
 // Block n of the buffer's length L: moves to byte (n - 1) x L and reads or writes L bytes. An
-// empty buffer gives 83 (no move); a block below 1, or a place beyond 32 bits, 82 (no move).
-// Short transfers as HDLLESEN and HDLSCHREIB.
+// empty buffer gives 83 (no move); a block below 1, or a place beyond 32 bits, 82 (no move). No
+// file reaches past 2 GiB: a read from a place there finds nothing (62), a write there is refused
+// with 82, neither moving the pointer. Short transfers as HDLLESEN and HDLSCHREIB.
 void BLOCKLESEN(std::int16_t handle, std::string& buffer, std::int32_t block);
 void BLOCKSCHREIB(std::int16_t handle, std::string_view buffer, std::int32_t block);
 // The file pointer; -1 and the number on failure.
@@ -87,16 +89,19 @@ void HDLSETZ(std::int16_t handle, std::int32_t position);
 void HDLKAPPEN(std::int16_t handle);
 
 // ---- whole files ---------------------------------------------------------------------------
-// Deletes the file (53 not found, 76 no path, 75 read-only or a directory, 86 while open).
+// Deletes the file (53 not found, 76 no path, 75 read-only, a directory or held open).
 void DATLOESCH(std::string_view name);
 // Copies the source file into the target through the buffer (more than 64 characters) and gives
 // the target the source's date and time. The copy goes into a new file "~ZLBnnnn.TMP" beside the
 // target that is put in the target's place only when every byte is written, so any failure
 // leaves the target as it was (and none when there was none); such files that stopped copies
-// left there and no program holds open are removed first. Stage: kStageNothing with 83 for a
+// left there and no program holds open are removed first. Only where the disk has no room for
+// the copy beside the old target but has it once that is emptied, the target is emptied and
+// written in place: a full disk then leaves no target (61), another failure the part written. Stage: kStageNothing with 83 for a
 // short buffer; kStageNoSource when a name is refused (64) or the source cannot be opened;
 // otherwise kStageSourceOpen, with the error number telling success (0), a full disk (61) or
-// another failure. Keys waiting in the keyboard buffer are discarded first.
+// another failure. A source or a target another program holds open gives 75, as the create
+// refuses it. Keys waiting in the keyboard buffer are discarded first.
 void DATKOPIE(std::string_view source, std::string_view target, std::string& buffer, std::int16_t& stage);
 
 // ---- drives and directories ----------------------------------------------------------------

@@ -95,6 +95,11 @@ bool Guarded::ok(platform::DosErr e) {
     return fail(host_error_number(e));
 }
 
+bool Guarded::ok_unrefined(platform::DosErr e) {
+    using platform::DosErr;
+    return ok(e == DosErr::SharingViolation || e == DosErr::LockViolation ? DosErr::AccessDenied : e);
+}
+
 bool Guarded::fail(std::int16_t number) {
     state().number = number;
     return false;

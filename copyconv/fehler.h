@@ -53,6 +53,9 @@ public:
     Guarded();
     // True for success; otherwise stores the failure's number and gives false.
     bool ok(platform::DosErr e);
+    // As ok, for the operations that take DOS's answer as it comes, without asking for the
+    // extended error: a sharing or lock violation is then the plain access denied (75).
+    bool ok_unrefined(platform::DosErr e);
     // Stores the number (a library condition found before or after a DOS call); gives false.
     bool fail(std::int16_t number);
 };

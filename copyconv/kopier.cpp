@@ -1,5 +1,6 @@
 #include "copyconv/kopier.h"
 
+#include <array>
 #include <memory>
 
 #include "copyconv/basis7.h"
@@ -66,6 +67,10 @@ private:
     Flow open_target(bool first);
     Flow copy_rows();
     Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
+    Flow at_file_limit();
+    void count(int row, std::int64_t records);
+    void show_count(int row);
+    void forget_lost();
     Flow disk_change(std::int64_t chunk);
     Flow close_target(int kind);
     void close_source();
@@ -85,7 +90,8 @@ private:
     DataTarget out_;                           // the target file
     std::int16_t sh_ = 0;                      // the current source's handle
     std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
-    std::int64_t row_count_ = 0, job_count_ = 0;
+    std::array<std::int64_t, 6> rows_{};         // records written from each row
+    std::int64_t job_count_ = 0;
     int last_row_ = 0;
     std::string buffer_;
 };
@@ -135,7 +141,6 @@ Flow CopyJob::copy_rows() {
             close_source();
             if (DOSFEHLBOX() == "I") return Flow::Abort;
         }
-        row_count_ = 0;
         std::int64_t at = (from - 1) * L_, left = (to - from + 1) * L_;
         while (left > 0) {
             const std::int64_t chunk = left > kChunkBytes ? kChunkBytes / L_ * L_ : left;
@@ -149,21 +154,21 @@ Flow CopyJob::copy_rows() {
 }
 
 // One chunk from the source at `at` to the target's end; a retry starts both files again at the
-// chunk's start.
+// chunk's start. A target file near the largest file size takes the whole records that still
+// fit, and the copy ends there.
 Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends) {
-    const std::int64_t records = chunk / L_;
     std::optional<std::string> typed;  // the last dossier number, asked once
     for (;;) {
         while (LWFREI(target_) < out_.out().waiting() + chunk + static_cast<std::int64_t>(L_))
             if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
-        print_at(row + 7, 63, counter(row_count_ + records), kOnGrey);
-        print_at(14, 63, counter(job_count_ + records + held_before_), kOnGrey);
-        buffer_.resize(static_cast<std::size_t>(chunk));
+        const std::int64_t part = out_.room_below_limit(chunk);
+        if (part == 0) return at_file_limit();
+        buffer_.resize(static_cast<std::size_t>(part));
         HDLSETZ(sh_, static_cast<std::int32_t>(at));
         if (!DOSFEHLER()) HDLLESEN(sh_, buffer_);
         if (!DOSFEHLER() && dossier_) {
             LastNumber last;
-            if (!row_ends) {
+            if (part < chunk || !row_ends) {
                 std::string next(L_, ' ');
                 HDLLESEN(sh_, next);
                 last.next_record = next;
@@ -174,12 +179,43 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
             if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
         }
         if (!DOSFEHLER() && out_.out().add(buffer_)) {
-            row_count_ += records;
-            job_count_ += records;
-            written_ = true;
-            return Flow::Go;
+            count(row, part / L_);
+            return part < chunk ? at_file_limit() : Flow::Go;
         }
         if (DOSFEHLBOX() == "I") return Flow::Abort;
+    }
+}
+
+Flow CopyJob::at_file_limit() {
+    tell_file_limit(target_);
+    return Flow::EndCopy;
+}
+
+// The counters show the records written: the row's at its line, the job's (with the records the
+// target file held before) in the total box.
+void CopyJob::count(int row, std::int64_t records) {
+    rows_[static_cast<std::size_t>(row)] += records;
+    job_count_ += records;
+    written_ = true;
+    show_count(row);
+}
+
+void CopyJob::show_count(int row) {
+    print_at(row + 7, 63, counter(rows_[static_cast<std::size_t>(row)]), kOnGrey);
+    print_at(14, 63, counter(job_count_ + held_before_), kOnGrey);
+}
+
+// Records counted that a close of the target gave up: off the counters, the latest rows first.
+void CopyJob::forget_lost() {
+    std::int64_t lost = std::min(out_.take_lost(), job_count_);
+    if (lost == 0) return;
+    job_count_ -= lost;
+    for (int r = last_row_; r >= 1 && lost > 0; --r) {
+        const std::int64_t n = std::min(lost, rows_[static_cast<std::size_t>(r)]);
+        if (n == 0) continue;
+        rows_[static_cast<std::size_t>(r)] -= n;
+        lost -= n;
+        show_count(r);
     }
 }
 
@@ -203,7 +239,11 @@ Flow CopyJob::disk_change(std::int64_t chunk) {
 
 // The target file closed whole (DataTarget::close); one that cannot be made whole is put back as
 // it was before the job.
-Flow CopyJob::close_target(int kind) { return out_.close(kind) ? Flow::Go : Flow::Abort; }
+Flow CopyJob::close_target(int kind) {
+    const bool whole = out_.close(kind);
+    forget_lost();
+    return whole ? Flow::Go : Flow::Abort;
+}
 
 void CopyJob::close_source() {
     if (sh_ > 0) HDLZU(sh_);
@@ -248,13 +288,15 @@ void CopyJob::copy_location(std::string_view extension, bool name_source) {
     }
 }
 
-// "I" in the DOS error box: the target closed whole; an indexed target that the job emptied or
-// wrote goes to the builder all the same, else the hand-off is taken back.
+// "I" in the DOS error box: the target closed whole (one the job created and wrote nothing into
+// goes again); an indexed target that the job emptied or wrote goes to the builder all the same,
+// else the hand-off is taken back.
 void CopyJob::abort() {
-    if (out_.end_known()) close_target(1);
+    if (out_.end_known()) out_.give_up();
+    forget_lost();
     out_.abandon();  // given up before its end was known: left as it was
     close_source();
-    if (indexed_ && (emptied_ || written_)) {
+    if (indexed_ && !out_.removed() && (emptied_ || written_)) {
         if (hand_off_.written() || HANDOFFWRITE(target_, zelb().mask_path, 1)) start_builder();
         return;
     }

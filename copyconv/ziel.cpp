@@ -6,7 +6,9 @@
 #include "copyconv/zdialog.h"
 #include "copyconv/zelb.h"
 #include "formats/idxdir.h"
+#include "formats/text.h"
 #include "formats/tokens.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 
@@ -159,9 +161,14 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
     path_ = std::string(path);
     L_ = L;
     known_ = false;
+    removed_ = false;
+    lost_ = 0;
     formats::settle_appends_beside(fs(), path_);
+    created_ = !append && !DATEXIST(path_) && !DOSFEHLER();
     for (;;) {
+        // Each try opens anew: what the last one left in the error state tells nothing now.
         handle_ = 0;
+        FEHLERSETZ(0);
         if (!append) DATANLEG(path_);
         if (!DOSFEHLER()) HDLOEFFN(path_, handle_);
         if (!DOSFEHLER()) break;
@@ -172,6 +179,7 @@ bool DataTarget::open(std::string_view path, std::uint32_t L, bool append,
     // as it stands.
     const auto let_go = [&] {
         abandon();
+        remove_created();
         return false;
     };
     formats::AppendNote note;
@@ -196,16 +204,54 @@ bool DataTarget::close(int kind) {
         if (!DOSFEHLER()) break;
         if (DOSFEHLBOX() != "I") continue;
         if (out_.waiting()) {
+            const std::int64_t added = out_.units();
             out_.give_up();
+            lost_ += added - out_.units();
+            if (created_ && out_.end() == 0) {  // not one record reached the file the job created
+                give_up();
+                return false;
+            }
             continue;
         }
+        lost_ += out_.units();
         abandon();
         formats::settle_appends_beside(fs(), path_);
+        remove_created();
         return false;
     }
     if (guard_) guard_->done();
     abandon();
     return true;
+}
+
+void DataTarget::give_up() {
+    if (!handle_) return;
+    if (!created_ || out_.end() > 0) {
+        close(1);
+        return;
+    }
+    HDLZU(handle_);
+    handle_ = 0;
+    remove_created();
+    if (guard_) guard_->done();
+    abandon();
+}
+
+std::int64_t DataTarget::room_below_limit(std::int64_t wanted) const {
+    const std::int64_t room = platform::kMaxFileBytes - out_.end() - static_cast<std::int64_t>(L_);
+    return room >= wanted ? wanted : std::max<std::int64_t>(room, 0) / L_ * L_;
+}
+
+// A file this target created that holds nothing goes again; the error state stays as it was.
+void DataTarget::remove_created() {
+    if (!created_) return;
+    const std::int16_t number = FEHLERNR();
+    if (DATGROESSE(path_) == 0) {
+        DATLOESCH(path_);
+        removed_ = !DOSFEHLER();
+    }
+    created_ = false;
+    FEHLERSETZ(number);
 }
 
 void DataTarget::abandon() {
@@ -214,6 +260,14 @@ void DataTarget::abandon() {
     known_ = false;
     out_ = Gathered();
     guard_.reset();
+}
+
+void tell_file_limit(std::string_view path) {
+    using namespace platform::literals;
+    message_at(6, 15,
+               std::string("▒ Fichier "_cp) + std::string(formats::last_chars(path, 12)) +
+                   std::string(" ▒ atteint limite 2 Go par fichier ▒"_cp) + std::string(" suite non écrite ▒"_cp),
+               "Z", 3);
 }
 
 bool escape_asked(std::string_view question) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/appendnote.h"
 
@@ -50,6 +51,8 @@ public:
     void start(std::int16_t handle, std::int64_t end, std::uint32_t unit);
     std::int64_t end() const { return written_ + static_cast<std::int64_t>(pending_.size()); }
     std::int64_t waiting() const { return static_cast<std::int64_t>(pending_.size()); }
+    // The whole units added since start().
+    std::int64_t units() const { return (end() - base_) / unit_; }
     // The bytes behind what waits; what ends on the last 64 KB boundary is written. False, with
     // nothing changed and the library's error state, when the write failed.
     bool add(std::string_view bytes);
@@ -76,7 +79,7 @@ public:
     // Opens the file (the notes beside it settled first), the DOS error box shown while that
     // fails. `ready` runs once the records it holds are known, before its note is written; false
     // gives up. False after "I", or when `ready` gave up: the file is closed then as it stands,
-    // nothing written to it (one created anew stays empty).
+    // nothing written to it (one this call created goes again).
     bool open(std::string_view path, std::uint32_t L, bool append, const std::function<bool(std::int64_t held)>& ready = {});
     bool is_open() const { return handle_ != 0; }
     // Whether the file's logical end is known (its records counted).
@@ -84,20 +87,42 @@ public:
     Gathered& out() { return out_; }
     // Closes the file whole: its records written, the file cut after them, the end record of the
     // kind (ENDBLKSCHR), the note gone. "I" in the DOS error box first gives up the records that
-    // cannot be written (the file then ends with the last whole record on the disk), then the
-    // file, which its note puts back as it was: false then.
+    // cannot be written (the file then ends with the last whole record on the disk; a file the
+    // job created that none reached goes again, false then), then the file, which its note puts
+    // back as it was: false then.
     bool close(int kind);
+    // The job given up: a file it created and wrote no record into goes again (the data file
+    // has no such name, as before the job); any other file is closed whole as by close(1).
+    void give_up();
+    // Whether the file the job created went again, given up before its first record.
+    bool removed() const { return removed_; }
+    // The records given up that had been added (out()) but never reached the file whole: those
+    // a close could not write, or every one when the file was put back; counted from open() or
+    // the last call.
+    std::int64_t take_lost() { return std::exchange(lost_, 0); }
+    // The room left below the largest file for records of L bytes, the end record kept room for:
+    // `wanted` bytes, or the whole records of them that fit.
+    std::int64_t room_below_limit(std::int64_t wanted) const;
     // Lets go of the file as it stands, without an end record.
     void abandon();
 
 private:
+    void remove_created();
+
     std::string path_;
     std::uint32_t L_ = 0;
     std::int16_t handle_ = 0;
     bool known_ = false;
+    bool created_ = false;  // the file did not exist before open() made it
+    bool removed_ = false;
+    std::int64_t lost_ = 0;
     Gathered out_;
     std::unique_ptr<formats::AppendGuard> guard_;
 };
+
+// Tells that the file has reached the largest size a file may have (2 GiB), so the job ends
+// there (a box at row 6, column 15).
+void tell_file_limit(std::string_view path);
 
 // Reads a key without waiting; true when it was Escape and the user answered "O" to the question
 // (a box at row 6, column 15).

@@ -90,6 +90,7 @@ struct DosFs::Impl {
         std::vector<std::string> cwd;   // DOS components of the current directory
         std::int64_t cap = -1;          // bytes that may still be added; -1 no cap
         std::int64_t added = 0;         // bytes added to the drive during this process's life
+        bool own_size = false;          // a test medium: its cap is its free space, whatever the host has
         // The host file system's free bytes as last asked, and when: a program that tests the
         // free space before every block of writing would otherwise ask the host each time.
         std::int64_t host_free = -1;
@@ -582,8 +583,8 @@ std::int64_t DosFs::free_bytes(char letter) {
     }
     std::int64_t free = d->host_free;
     if (d->cap >= 0) {
-        const std::int64_t room = d->cap - d->added;
-        free = std::min(free, room < 0 ? 0 : room);
+        const std::int64_t room = std::max<std::int64_t>(d->cap - d->added, 0);
+        free = d->own_size ? room : std::min(free, room);
     }
     return free;
 }
@@ -599,6 +600,7 @@ DosErr DosFs::medium_changed(char letter) {
         if (std::optional<Medium> m = impl_->medium(letter)) {
             d->folder = drive_folder_of(m->folder);
             d->cap = m->cap;
+            d->own_size = m->cap >= 0;
             d->host_free = -1;
         }
     }

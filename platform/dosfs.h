@@ -132,6 +132,7 @@ public:
     // test side the medium hook gives the new medium's folder and cap.
     DosErr medium_changed(char letter);
     // Test side: the medium a change puts into a drive, or nothing to keep its folder and cap.
+    // A medium with a cap is a disk of that free space, whatever the host has.
     struct Medium {
         std::string folder;    // host folder
         std::int64_t cap = -1; // free-space cap in bytes; -1 none

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -252,6 +253,17 @@ TEST_F(Files, TransfersOfBuffersAndBlocks) {
         EXPECT_EQ(FEHLERNR(), 82) << block;
         EXPECT_EQ(HDLPOS(h), 7);
     }
+    // A place between 2 GiB and 4 GiB lies past the largest file: nothing read there, nothing
+    // written, the pointer left.
+    for (const std::int32_t block : {21474838, 30000000, 42949672}) {
+        std::string kept(100, '.');
+        BLOCKLESEN(h, kept, block);
+        EXPECT_EQ(FEHLERNR(), 62) << block;
+        EXPECT_EQ(kept, std::string(100, '.'));
+        BLOCKSCHREIB(h, buf, block);
+        EXPECT_EQ(FEHLERNR(), 82) << block;
+        EXPECT_EQ(HDLPOS(h), 7);
+    }
     std::string nothing;
     HDLLESEN(h, nothing);
     EXPECT_EQ(FEHLERNR(), 83);
@@ -298,7 +310,7 @@ TEST_F(Files, CreateAndDeleteWithTheirRefinedNumbers) {
     std::int16_t h = 0;
     HDLOEFFN("C:\\NEW.DAT", h);
     DATLOESCH("C:\\NEW.DAT");
-    EXPECT_EQ(FEHLERNR(), 86);  // open: a share conflict
+    EXPECT_EQ(FEHLERNR(), 75);  // open
     HDLZU(h);
     DATLOESCH("C:\\NEW.DAT");
     EXPECT_EQ(DOSFEHLER(), 0);
@@ -310,6 +322,35 @@ TEST_F(Files, CreateAndDeleteWithTheirRefinedNumbers) {
     DATANLEG("C:\\FULL.DAT");
     EXPECT_EQ(FEHLERNR(), 67);
     fs().set_fault_hook(nullptr);
+}
+
+// A file another program holds open: the opens name the share conflict; deleting, creating and
+// copying, which take DOS's answer as it comes, see access denied. Nothing is changed.
+TEST_F(Files, FilesHeldByAnotherProgram) {
+    tm.write_file("HELD.DAT", "held bytes");
+    tm.write_file("FREE.DAT", "free bytes");
+    platform::testing::FileHolder other(tm, "C:\\HELD.DAT", 2, 1);
+    ASSERT_TRUE(other.held());
+    std::string buffer(100, ' ');
+    std::int16_t stage = 0, h = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::int16_t number;
+    } cases[] = {
+        {"open", [&] { HDLOEFFN("C:\\HELD.DAT", h); }, 86},
+        {"open with a share code", [&] { HDLOEFFMOD("C:\\HELD.DAT", 0, 4, h); }, 86},
+        {"delete", [] { DATLOESCH("C:\\HELD.DAT"); }, 75},
+        {"create", [] { DATANLEG("C:\\HELD.DAT"); }, 75},
+        {"copy from it", [&] { DATKOPIE("C:\\HELD.DAT", "C:\\COPY.DAT", buffer, stage); }, 75},
+        {"copy onto it", [&] { DATKOPIE("C:\\FREE.DAT", "C:\\HELD.DAT", buffer, stage); }, 75},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        EXPECT_EQ(FEHLERNR(), c.number) << c.name;
+        EXPECT_EQ(tm.read_file("HELD.DAT"), "held bytes") << c.name;
+    }
+    EXPECT_EQ(files_in(tm.folder('C')), (std::vector<std::string>{"FREE.DAT", "HELD.DAT"}));
 }
 
 TEST_F(Files, HostFailuresArriveAsTheLibraryNumbers) {
@@ -394,9 +435,12 @@ TEST(FilesOnACappedDrive, FreeSpaceIsTheCapAndNeverMoreThan7FFFFFFFh) {
         EXPECT_EQ(LWFREI(""), 100000);
         EXPECT_EQ(LWFREI("@"), 100000);  // drive number 0: the current drive
     }
-    platform::testing::TestMachine tm;
-    if (tm.machine().fs().free_bytes('C') > 0x7FFFFFFF) {
-        EXPECT_EQ(LWFREI("C"), 0x7FFFFFFF);
+    // A disk with more free bytes than 32 bits can tell.
+    for (const std::int64_t free : {std::int64_t{0x7FFFFFFF}, std::int64_t{0x80000000}, std::int64_t{5} << 30}) {
+        platform::testing::TestMachine tm({.extra_drives = {'D'}, .media = {{'D', {free}}}});
+        ASSERT_EQ(tm.machine().fs().medium_changed('D'), platform::DosErr::None);
+        EXPECT_EQ(LWFREI("D"), 0x7FFFFFFF) << free;
+        EXPECT_EQ(DOSFEHLER(), 0);
     }
 }
 
@@ -482,6 +526,48 @@ TEST(CopyOntoAFullDisk, LeavesTheOldTargetOrNoneAndNoPartOfTheCopy) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tm.folder('A')), {}), 1);
 }
 
+// A copy that fits the disk only in the old target's room is written in place of it; where it
+// fits beside, the old target stays until the new one is whole.
+TEST(CopyOntoANearlyFullDisk, GoesInPlaceOfTheOldTargetOnlyWhereItFitsNowhereElse) {
+    const std::string old_target = digits(2500);
+    std::string copied = digits(3000);
+    std::reverse(copied.begin(), copied.end());
+    struct Case {
+        const char* name;
+        std::string free;
+        std::uint32_t short_by;  // the writes come back short
+        std::string left;        // what the target holds afterwards ("-": no target)
+        std::int16_t number;
+    } cases[] = {
+        {"room beside it", "A=3200", 0, copied, 0},
+        {"room only in its place", "A=1000", 0, copied, 0},
+        {"room beside it, the writes short", "A=3200", 100, old_target, 61},
+        {"room only in its place, the writes short", "A=1000", 100, "-", 61},
+        {"room nowhere", "A=400", 0, old_target, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::testing::TestMachine tm({.extra_drives = {'A'}, .settings = {{"DOS_DRIVE_FREE", c.free}}});
+        tm.write_file("SRC.MOD", copied);
+        tm.write_file("OLD.MOD", old_target, 'A');
+        std::string buffer(512, ' ');
+        std::int16_t stage = 0;
+        FailOn hook(FsOp::Write, DosErr::None, c.short_by);
+        if (c.short_by) tm.machine().fs().set_fault_hook(&hook);
+        DATKOPIE("C:\\SRC.MOD", "A:\\OLD.MOD", buffer, stage);
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(stage, kStageSourceOpen);
+        EXPECT_EQ(FEHLERNR(), c.number);
+        const std::vector<std::string> files = c.left == "-" ? std::vector<std::string>{} : std::vector<std::string>{"OLD.MOD"};
+        std::vector<std::string> on_a;
+        for (const auto& e : std::filesystem::directory_iterator(tm.folder('A'))) on_a.push_back(e.path().filename().string());
+        EXPECT_EQ(on_a, files);
+        if (c.left != "-") {
+            EXPECT_TRUE(tm.read_file("OLD.MOD", 'A') == c.left);
+        }
+    }
+}
+
 TEST_F(Files, CopyFailingOnTheWayLeavesTheTargetAsItWas) {
     tm.write_file("SRC.DAT", digits(3000));
     tm.write_file("DST.DAT", "old");
@@ -490,7 +576,7 @@ TEST_F(Files, CopyFailingOnTheWayLeavesTheTargetAsItWas) {
     for (const auto& [op, err, number] : std::vector<std::tuple<FsOp, DosErr, int>>{
              {FsOp::Read, DosErr::DriveNotReady, 71},
              {FsOp::Write, DosErr::WriteProtected, 70},
-             {FsOp::Rename, DosErr::SharingViolation, 86},
+             {FsOp::Rename, DosErr::SharingViolation, 75},
              {FsOp::Create, DosErr::DriveNotReady, 71}}) {
         FailOn hook(op, err);
         fs().set_fault_hook(&hook);

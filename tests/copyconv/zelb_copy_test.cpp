@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -13,9 +14,11 @@
 #include "copyconv/kopier.h"
 #include "copyconv/dateien.h"
 #include "copyconv/fehler.h"
+#include "copyconv/textfile.h"
 #include "formats/appendnote.h"
 #include "formats/qazx.h"
 #include "platform/testing/other_process.h"
+#include "platform/testing/sparse_file.h"
 #include "zelb_fixture.h"
 
 using namespace zelb_test;
@@ -568,4 +571,179 @@ TEST_F(Copy, KilledAtAnyWriteTheNextProgramFindsTheTargetAsBeforeOrWhole) {
             EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
         }
     }
+}
+
+// ---- the target the copy shares with the text import ---------------------------------------
+
+namespace {
+
+// The text import from the menu: the text's name (extension as shown), the target's drive and
+// name.
+std::vector<Step> import_keys(std::string_view source, std::string_view target_name, char target_drive = 0) {
+    return steps({k({keys::Down, keys::Down, keys::Enter, keys::Enter}), typed(source), k({keys::Enter, keys::Enter}),
+                  k({target_drive ? char_key(static_cast<std::uint8_t>(target_drive)) : keys::Enter}), typed(target_name),
+                  k({keys::Enter})});
+}
+// Lines of 80 characters, each telling its number.
+std::string text_line(int i) {
+    std::string line = "T" + std::to_string(i);
+    line.resize(80, '.');
+    return line;
+}
+std::string text_lines(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += text_line(i) + "\r\n";
+    return out;
+}
+
+// A copy of SRC.100's records 1 to 3, or an import of IN.CR1's five lines, onto ARCHIV\<name>.
+class Shared : public Copy {
+protected:
+    void SetUp() override {
+        Copy::SetUp();
+        tm.write_file("ARCHIV/SRC.100", data_file('S', 3, "SRC     .100"));
+        tm.write_file("ARCHIV/IN.CR1", text_lines(1, 5));
+    }
+    RunOutcome job(bool importing, std::string_view name, const std::vector<Step>& then) {
+        if (!importing) return copy({row("SRC", 1, 3)}, target(name), then);
+        token();
+        shots.taken.clear();
+        tm.keys(import_keys("IN", name), then, at_menu(), keys::Esc);
+        return run();
+    }
+    // The records the job writes behind `held` records.
+    std::string written(bool importing, int held) {
+        if (!importing) return records('S', 1, 3);
+        std::string out;
+        const copyconv::NewRecords form{kL, true, true};
+        for (int i = 1; i <= 5; ++i) copyconv::append_record(out, form, static_cast<std::uint32_t>(held + i), text_line(i));
+        return out;
+    }
+};
+
+std::vector<Step> then(std::initializer_list<std::vector<Step>> parts) { return steps(parts); }
+
+}  // namespace
+
+// "Nouvel essai" opens the append target anew, once the other program has let it go.
+TEST_F(Shared, ATryAgainOpensTheAppendTargetAnew) {
+    for (const bool importing : {false, true}) {
+        SCOPED_TRACE(importing ? "import" : "copy");
+        tm.write_file("ARCHIV/OLD.100", old_file());
+        WritesTo hook("OLD.100", FsOp::Open);
+        hook.fail = {1};
+        hook.err = DosErr::SharingViolation;
+        tm.machine().fs().set_fault_hook(&hook);
+        expect_back_at_the_menu(job(importing, "OLD", then({keys_of({char_key('A')}), {at_error_box()}, keys_of({char_key('N')})})));
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_EQ(hook.sizes.size(), 2u);
+        EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), records('O', 1, 10) + written(importing, 10) + copy_end("OLD     .100"));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
+// A job given up before one record reached the target it created leaves no file of that name.
+TEST_F(Shared, AJobGivenUpBeforeItsFirstRecordLeavesNoNewTarget) {
+    const Step I = platform::testing::press(char_key('I'));
+    struct Case {
+        const char* name;
+        bool importing;
+        std::string tail;
+        FsOp op;
+        std::vector<int> fail;
+        std::vector<Step> answers;
+    } cases[] = {
+        {"copy, the source not opened", false, "SRC.100", FsOp::Open, {1}, {at_error_box(), I}},
+        {"copy, the note not written", false, ".JNL", FsOp::Write, {1}, {at_error_box(), I}},
+        {"copy, the records not written", false, "NEW.100", FsOp::Write, {1}, {at_error_box(), I}},
+        {"import, the note not written", true, ".JNL", FsOp::Write, {1}, {at_error_box(), I}},
+        {"import, the records not written", true, "NEW.100", FsOp::Write, {1}, {at_error_box(), I}},
+        {"import, the text not read", true, "IN.CR1", FsOp::Read, {1}, {at_error_box(), I}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritesTo hook(c.tail, c.op);
+        hook.fail = c.fail;
+        tm.machine().fs().set_fault_hook(&hook);
+        expect_back_at_the_menu(job(c.importing, "NEW", c.answers));
+        tm.machine().fs().set_fault_hook(nullptr);
+        EXPECT_FALSE(tm.exists("ARCHIV/NEW.100"));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
+namespace {
+
+// ARCHIV\OLD.100 of `held` records of zero bytes (a sparse file) and an end record: a target near
+// the largest file size at no cost in disk space. False where the host cannot make it.
+bool near_the_limit(platform::testing::TestMachine& tm, std::int64_t held) {
+    if (!platform::testing::make_sparse(tm.path("ARCHIV/OLD.100"), "", static_cast<std::uint64_t>(held) * kL)) return false;
+    std::ofstream f(tm.path("ARCHIV/OLD.100"), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(held * kL);
+    const std::string end = formats::end_record(formats::endtext::Search, "OLD     .100", kL);
+    f.write(end.data(), static_cast<std::streamsize>(end.size()));
+    return f.good();
+}
+
+// The bytes of a host file from `at` to its end.
+std::string tail_of(const fs::path& p, std::int64_t at) {
+    std::ifstream f(p, std::ios::binary);
+    f.seekg(at);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// A target that reaches the largest file size (2 GiB) takes the whole records that still fit and
+// its end record; the box names the limit, and the counters show the records written.
+TEST_F(Shared, AtTheLargestFileSizeTheTargetKeepsWholeRecordsAndItsEndRecord) {
+    constexpr std::int64_t held = 21474600;  // 235 records and the end record fit below 2 GiB
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 600, "SRC     .100"));
+    tm.write_file("ARCHIV/IN.CR1", text_lines(1, 300));
+    for (const bool importing : {false, true}) {
+        SCOPED_TRACE(importing ? "import" : "copy");
+        if (!near_the_limit(tm, held)) GTEST_SKIP() << "no sparse files on this host";
+        std::vector<Step> then = keys_of({char_key('A')});
+        token();
+        shots.taken.clear();
+        if (importing) tm.keys(import_keys("IN", "OLD"), then, at_menu(), keys::Esc);
+        else tm.keys(keys::Enter, row("SRC", 1, 600), keys::F1, target("OLD"), then, at_menu(), keys::Esc);
+        expect_back_at_the_menu(run());
+        std::string expected;
+        if (importing) {
+            const copyconv::NewRecords form{kL, true, true};
+            for (int i = 1; i <= 235; ++i) copyconv::append_record(expected, form, static_cast<std::uint32_t>(held + i), text_line(i));
+        } else {
+            expected = records('S', 1, 235);
+            const copyconv_test::Screen& s = last_with("limite 2 Go");
+            EXPECT_EQ(s.text(8, 63, 8), "     235");
+            EXPECT_EQ(s.text(14, 63, 8), std::to_string(held + 235));
+        }
+        EXPECT_TRUE(saw("Fichier OLD     .100"));
+        EXPECT_TRUE(saw("atteint limite 2 Go par fichier"));
+        EXPECT_FALSE(saw("Disk/Platte voll"));
+        const std::string tail = tail_of(tm.path("ARCHIV/OLD.100"), held * kL);
+        EXPECT_EQ(tail.size(), expected.size() + kL);
+        EXPECT_TRUE(tail == expected + copy_end("OLD     .100")) << tail.substr(0, 300);
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
+// A write that fails leaves the counters at the records written before it: the DOS error box
+// stands over the counts that the target holds once it is given up.
+TEST_F(Copy, TheCountersShowTheRecordsWrittenWhenAWriteFails) {
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
+    tm.write_file("ARCHIV/OLD.100", old_file());
+    WritesTo hook("OLD.100");
+    hook.fail = {1};
+    tm.machine().fs().set_fault_hook(&hook);
+    expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 1200)}, target("OLD"),
+                                 steps({keys_of({char_key('A')}), {at_error_box()}, keys_of({char_key('I')})})));
+    tm.machine().fs().set_fault_hook(nullptr);
+    const std::string kept = tm.read_file("ARCHIV/OLD.100");
+    EXPECT_TRUE(kept == records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100"));
+    const copyconv_test::Screen& s = last_with("<I>nterruption  <N>ouvel essai");
+    EXPECT_EQ(s.text(8, 63, 8), "       3");
+    EXPECT_EQ(s.text(9, 63, 8), "     600");
+    EXPECT_EQ(s.text(14, 63, 8), "     613");
 }
