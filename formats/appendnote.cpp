@@ -98,6 +98,7 @@ void settle_appends_beside(DosFs& fs, std::string_view path) {
     platform::FindState found;
     const std::string dir(directory_of(path));
     if (fs.find_first(dir + std::string(kAppendNotePattern), 0, found) != DosErr::None) return;
+    bool removed = false;
     for (const platform::FindEntry& e : found.entries) {
         const std::string note_path = dir + e.name;
         // Denying everything to others: a note its writer (or another settler) holds is not free.
@@ -106,9 +107,11 @@ void settle_appends_beside(DosFs& fs, std::string_view path) {
         const std::optional<AppendNote> note = read_note(fs, o.handle);
         const bool settled = !note || undo_append(fs, dir + note->name, *note);
         if (settled) empty_note(fs, o.handle);
-        fs.close(o.handle);
-        if (settled) fs.remove(note_path);
+        fs.close(o.handle);  // a file cut back is on the disk (its close) before its note goes
+        if (settled) removed = fs.remove(note_path) == DosErr::None || removed;
     }
+    // A removed note must not come back after a power cut to cut a later append.
+    if (removed) fs.sync_folder(path);
 }
 
 AppendGuard::~AppendGuard() {
@@ -125,23 +128,34 @@ bool AppendGuard::begin(DosFs& fs, std::string_view path, const AppendNote& note
     std::string name;
     const DosFs::Opened o = fs.create_numbered(path, "~APP", "JNL", name);
     if (o.err != DosErr::None) return false;
-    if (!write_whole(fs, o.handle, write_append_note(n))) {
+    // The note, and its name in the folder, on the disk before the data file's first byte.
+    if (!write_whole(fs, o.handle, write_append_note(n)) || fs.sync(o.handle) != DosErr::None) {
         fs.close(o.handle);
         fs.remove(name);
         return false;
     }
     fs_ = &fs;
+    data_path_ = std::string(full);
     path_ = name;
     handle_ = o.handle;
     return true;
 }
 
-void AppendGuard::done() {
-    if (!fs_ || !handle_) return;
+bool AppendGuard::done() {
+    if (!fs_ || !handle_) return true;
+    // The data file whole on the disk before its note goes, and the note gone on the disk (the
+    // folder) before the writer reports the append done.
+    if (fs_->sync_file(data_path_) != DosErr::None && fs_->file_id(data_path_)) {
+        fs_->close(handle_);  // the note stays: the next program cuts the append back
+        handle_ = 0;
+        return false;
+    }
     empty_note(*fs_, handle_);
     fs_->close(handle_);
     handle_ = 0;
     fs_->remove(path_);
+    fs_->sync_folder(path_);
+    return true;
 }
 
 }  // namespace formats

@@ -7,6 +7,11 @@
 // cuts an unfinished append off again. Named "~APPnnnn.JNL" (nnnn from 0001) in the data file's
 // directory; a note that its writer still holds open is never settled.
 //
+// Order on the disk (so that it holds after a power cut too): the note and its name before the
+// first byte of the append, the data file before the note goes, the removal before the writer
+// reports the append done; a settled note likewise goes only after its data file is cut back
+// on the disk.
+//
 //   | bytes          | content                                                          |
 //   |----------------|------------------------------------------------------------------|
 //   | 1 - 8          | "ANHANG" 1Ah 01h                                                 |
@@ -64,11 +69,13 @@ public:
     bool begin(platform::DosFs& fs, std::string_view path, const AppendNote& note);
     // The data file is whole again (the append done, or undone by the writer itself): the note
     // goes. Until then a note stays behind for the next program to settle, also when the writer
-    // lets go of the guard without saying so.
-    void done();
+    // lets go of the guard without saying so. false when the data file could not be sent to the
+    // disk: the note then stays, so the next program cuts the append back.
+    bool done();
 
 private:
     platform::DosFs* fs_ = nullptr;
+    std::string data_path_;
     std::string path_;
     std::uint16_t handle_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "formats/appendnote.h"
 #include "formats/endrec.h"
+#include "platform/testing/fs_recorder.h"
 #include "platform/testing/other_process.h"
 #include "platform/testing/test_machine.h"
 
@@ -22,6 +23,12 @@ std::string end_of_old() { return end_record(endtext::Search, "OLD     .030", kL
 // Three records and the end record: the file before the append.
 std::string old_file() { return record('a') + record('b') + record('c') + end_of_old(); }
 AppendNote note_of_old() { return {"OLD     .030", 4 * kL, kL, end_of_old()}; }
+// The old records, then records of the given letters and the end record.
+std::string head_and(std::string_view letters) {
+    std::string out = record('a') + record('b') + record('c');
+    for (char c : letters) out += record(c);
+    return out + end_of_old();
+}
 
 }  // namespace
 
@@ -173,4 +180,44 @@ TEST_F(Settle, TheWritersNoteLivesFromBeginToDoneAndStaysWhenTheWriterLetsGo) {
     settle();
     EXPECT_EQ(tm.read_file("ARCHIV/OLDERFIL.030"), old_file());
     EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+}
+
+// What reaches the disk before what: the note before the append's first byte, the data file
+// before the note goes, the note's removal before the writer says done; a settled note goes only
+// after its data file is cut back on the disk.
+TEST_F(Settle, TheNoteAndTheDataFileReachTheDiskInTheAppendsOrder) {
+    platform::testing::FsRecorder rec;
+    fs().set_fault_hook(&rec);
+    tm.write_file("ARCHIV/OLD.030", old_file());
+    {
+        AppendGuard guard;
+        ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLD     .030", {"", 4 * kL, kL, end_of_old()}));
+        EXPECT_EQ(rec.joined(), "create ~APP0001.JNL, write ~APP0001.JNL, sync ~APP0001.JNL, sync-folder ARCHIV");
+        // The writer appends and, still holding the file, says done.
+        const auto o = fs().open("C:\\ARCHIV\\OLD.030", 2, 0);
+        fs().seek(o.handle, 3 * kL, 0);
+        const std::string more = record('d') + end_of_old();
+        fs().write(o.handle, more.data(), static_cast<std::uint32_t>(more.size()));
+        rec.ops.clear();
+        EXPECT_TRUE(guard.done());
+        fs().close(o.handle);
+    }
+    const long synced = rec.first("sync OLD.030"), removed = rec.first("remove ~APP0001.JNL");
+    EXPECT_GE(synced, 0) << rec.joined();
+    EXPECT_GT(removed, synced) << rec.joined();
+    EXPECT_EQ(rec.last("sync-folder ARCHIV"), removed + 1) << rec.joined();
+    EXPECT_EQ(old(), head_and("d"));
+
+    // A note left by a killed writer: the file cut back and synced, then the note goes, then the folder.
+    note("~APP0001.JNL", write_append_note(note_of_old()));
+    rec.ops.clear();
+    settle();
+    EXPECT_EQ(old(), old_file());
+    const long cut = rec.first("write OLD.030"), cut_synced = rec.first("sync OLD.030"),
+               gone = rec.first("remove ~APP0001.JNL");
+    EXPECT_GE(cut, 0) << rec.joined();
+    EXPECT_GT(cut_synced, cut) << rec.joined();
+    EXPECT_GT(gone, cut_synced) << rec.joined();
+    EXPECT_EQ(rec.last("sync-folder ARCHIV"), static_cast<long>(rec.ops.size()) - 1) << rec.joined();
+    EXPECT_GT(rec.last("sync-folder ARCHIV"), gone) << rec.joined();
 }
