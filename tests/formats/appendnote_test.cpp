@@ -70,7 +70,12 @@ namespace {
 
 class Settle : public ::testing::Test {
 protected:
-    TestMachine tm;
+    static TestMachine::Options synced() {
+        TestMachine::Options o;
+        o.settings["DOS_SYNC"] = "1";  // whatever the host's environment says
+        return o;
+    }
+    TestMachine tm{synced()};
     platform::DosFs& fs() { return tm.machine().fs(); }
     void settle() { settle_appends_beside(fs(), "C:\\ARCHIV\\OLD     .030"); }
     void note(std::string_view name, std::string_view bytes) { tm.write_file("ARCHIV/" + std::string(name), bytes); }

@@ -1,6 +1,9 @@
 // What an index file sends to the disk, and when: its being-built mark before the first change,
 // the blocks before the header that clears the mark, the header at the close; so that after a
 // power cut the file is whole or marked.
+#include <cstdlib>
+#include <optional>
+
 #include "idx_helpers.h"
 
 using namespace idxtest;
@@ -34,7 +37,24 @@ public:
 
 }  // namespace
 
+// Syncing on for the machines of one test, whatever the host's environment says.
+class SyncOn {
+public:
+    SyncOn() {
+        if (const char* v = std::getenv("DOS_SYNC")) old_ = v;
+        ::setenv("DOS_SYNC", "1", 1);
+    }
+    ~SyncOn() {
+        if (old_) ::setenv("DOS_SYNC", old_->c_str(), 1);
+        else ::unsetenv("DOS_SYNC");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
 TEST(IndexSync, TheMarkTheBlocksAndTheHeaderReachTheDiskInOrder) {
+    const SyncOn on;
     struct Case {
         const char* what;
         std::int16_t mode;

@@ -25,6 +25,7 @@ protected:
     static TestMachine::Options options(std::map<std::string, std::string> settings) {
         TestMachine::Options o;
         o.settings = std::move(settings);
+        o.settings.emplace("DOS_SYNC", "1");  // whatever the host's environment says
         return o;
     }
     DosFs& fs() { return tm.machine().fs(); }
