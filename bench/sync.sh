@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the programs send to the disk, whole programs under strace: a text export into a new text,
 # a copy into a new data file (under an append note), a rearrangement run into a new target
-# (under a note) and a sort (segments written beside, then renamed in) each run once, and
-# bench/sync_order.py checks the order of their writes, fdatasync, fsync, renames and removals.
+# (under a note) and a sort (segments sorted beside, then merged beside, each renamed in) each
+# run once, and bench/sync_order.py checks the order of their writes, fdatasync, fsync, renames
+# and removals.
 # With --time it then times each job (the best of 3) with syncing on and off (DOS_SYNC=0) and
 # prints the ratios on / off.
 #   bench/sync.sh BUILD_FOLDER [RECORDS] [--time]   (default 20000 records of 100 bytes)
@@ -33,7 +34,9 @@ job() {  # NAME FOLDER: runs one job on the prepared folder
     export) "$build/bench/zelb_convert_bench" "$2" export DEMO OUT "$records" ;;
     copy) "$build/bench/zelb_copy_bench" "$2" DEMO NEW "$records" ;;
     rearrange) "$build/bench/rearrange_run_bench" "$2" DEMO.100 OUT.100 ;;
-    sort) DOS_MEM_FREE=${SORT_MEM:-400000} "$build/bench/sortmerge_bench" sort "$2" ;;
+    sort)  # in segments, then the run-merge program
+      DOS_MEM_FREE=${SORT_MEM:-65536} "$build/bench/sortmerge_bench" sort "$2" && : > "$2/PELLUM.QZ1" &&
+        DOS_MEM_FREE=${SORT_MEM:-65536} "$build/bench/sortmerge_bench" merge "$2" ;;
   esac
 }
 
