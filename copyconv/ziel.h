@@ -31,7 +31,7 @@ std::optional<bool> target_indexed(std::string_view target, std::string_view mas
 void start_builder();
 
 // The bytes of an append note for a new data file (its fixed part, no end record).
-inline constexpr std::int64_t kNewFileNoteBytes = 32;
+inline constexpr std::int64_t kNewFileNoteBytes = formats::kAppendNoteBytes;
 
 // A data file opened to be appended to: where its records end (its whole records, less one when
 // an end record stands last, formats/datrec.h) and the note that undoes the append. False, with

@@ -156,6 +156,7 @@ private:
     bool write_back(CacheEntry& e);
     bool mark_building(int slot);
     bool write_mark(int slot, std::uint8_t value);
+    bool on_disk(int slot);
     bool write_header(int slot);
     void settle(int slot, bool header_changed);
     bool open_in_a_slot(std::string_view name) const;

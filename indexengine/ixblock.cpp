@@ -287,6 +287,15 @@ bool IndexEngine::write_header(int slot) { return write_own(slot, 0, slots_[slot
 
 bool IndexEngine::write_mark(int slot, std::uint8_t value) { return write_own(slot, head::Building, &value, 1); }
 
+// What the slot wrote is on the disk (a power cut cannot reorder it with what follows). One that
+// cannot be sent there fails the slot.
+bool IndexEngine::on_disk(int slot) {
+    if (platform::machine().fs().sync(static_cast<std::uint16_t>(handle_of(slot))) == DosErr::None) return true;
+    slots_[slot].failed = true;
+    io_error_ = true;
+    return false;
+}
+
 // Called before each change: the first one of a file marks it on disk, unless it carries a mark
 // already (a file found marked keeps its mark: its writer never finished).
 bool IndexEngine::mark_building(int slot) {
@@ -297,7 +306,7 @@ bool IndexEngine::mark_building(int slot) {
         return false;
     }
     if (s.marked || s.head[head::Building] != 0) return true;
-    if (!write_mark(slot, kBuildingMark)) return false;
+    if (!write_mark(slot, kBuildingMark) || !on_disk(slot)) return false;  // before any change
     s.marked = true;
     return true;
 }
@@ -325,11 +334,15 @@ void IndexEngine::IXFLUSH(int slot) {
 }
 
 // The end of a slot's changes, after their blocks: the header when it changed (its mark goes with
-// it), else the mark alone. A failed slot writes nothing more and stays marked.
+// it), else the mark alone. A failed slot writes nothing more and stays marked. The blocks are
+// on the disk before the header (or the mark) is written, so that a power cut before it leaves
+// the file marked; the header follows them to the disk at the close, or with the mark of the
+// slot's next change.
 void IndexEngine::settle(int slot, bool header_changed) {
     Slot& s = slots_[slot];
-    if (s.failed) return;
-    if (header_changed ? write_header(slot) : s.marked && write_mark(slot, 0)) s.marked = false;
+    if (s.failed || (!header_changed && !s.marked)) return;
+    if (!on_disk(slot)) return;
+    if (header_changed ? write_header(slot) : write_mark(slot, 0)) s.marked = false;
 }
 
 // ---- blocks ------------------------------------------------------------------------------

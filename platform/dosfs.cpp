@@ -106,6 +106,8 @@ struct DosFs::Impl {
         std::string host;
         FileId id;
         bool read_only_on_close = false;
+        bool dirty = false;      // written (or cut) since its data was last sent to the disk
+        bool new_entry = false;  // created the file, and its folder was not sent to the disk since
         std::unique_ptr<BlockCache> cache;  // the disk cache, when enabled on this handle
     };
 
@@ -129,6 +131,7 @@ struct DosFs::Impl {
     std::vector<std::unique_ptr<Handle>> handles = std::vector<std::unique_ptr<Handle>>(kLastHandle + 1);
     ShareTable shares;
     std::int64_t disk_cache_bytes = 16 << 20;  // DOS_DISK_CACHE
+    bool sync_on = true;                       // DOS_SYNC
     std::function<void()> idle;
     FaultHook* fault = nullptr;
     std::function<std::optional<DosFs::Medium>(char)> medium;
@@ -462,7 +465,74 @@ struct DosFs::Impl {
             account(hd.drive, -st.st_size);
         }
         hd.read_only_on_close = (attribute & attr::ReadOnly) != 0;
+        hd.new_entry = !w.exists;
+        hd.dirty = w.exists;  // an old file cut to 0 bytes
         return o;
+    }
+
+    // ---- durability (see dosfs.h) ----
+    // Sends a file's data to the disk: this process's handles on it first give their cached
+    // blocks to the file, then one descriptor of it (a handle's, or one opened for this) is
+    // synced, and every handle on it is clean afterwards.
+    DosErr sync_data(const FileId& id, const std::string& host) {
+        Handle* any = nullptr;
+        for (auto& hd : handles) {
+            if (!hd || !(hd->id == id)) continue;
+            if (const DosErr e = settle(*hd, false); e != DosErr::None) return e;
+            if (!any) any = hd.get();
+        }
+        if (!sync_on) return DosErr::None;
+        if (const DosErr e = hook(FsOp::Sync, any ? any->host : host); e != DosErr::None) return e;
+        tick();
+        int fd = any ? any->fd : ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return dos_error_of_errno(errno, FsOp::Open);
+        int r = 0;
+        while ((r = ::fdatasync(fd)) != 0 && errno == EINTR) {}
+        const int e = errno;
+        if (!any) ::close(fd);
+        if (r != 0) return dos_error_of_errno(e, FsOp::Write);
+        for (auto& hd : handles)
+            if (hd && hd->id == id) hd->dirty = false;
+        return DosErr::None;
+    }
+
+    // Sends the names of a host folder to the disk. A host that cannot sync a folder (EINVAL)
+    // keeps its names another way.
+    DosErr sync_dir(const std::string& dir) {
+        if (!sync_on) return DosErr::None;
+        if (const DosErr e = hook(FsOp::SyncFolder, dir); e != DosErr::None) return e;
+        tick();
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return dos_error_of_errno(errno, FsOp::Open);
+        int r = 0;
+        while ((r = ::fsync(fd)) != 0 && errno == EINTR) {}
+        const int e = errno;
+        ::close(fd);
+        if (r != 0 && e != EINVAL && e != EROFS) return dos_error_of_errno(e, FsOp::Write);
+        return DosErr::None;
+    }
+
+    // A handle's file on the disk: its data, and its folder when it created the file.
+    DosErr sync_handle(Handle& hd) {
+        if (const DosErr e = sync_data(hd.id, hd.host); e != DosErr::None) return e;
+        if (!hd.new_entry || !sync_on) return DosErr::None;
+        const std::size_t slash = hd.host.find_last_of('/');
+        if (const DosErr e = sync_dir(slash == std::string::npos ? std::string(".") : hd.host.substr(0, slash ? slash : 1));
+            e != DosErr::None)
+            return e;
+        hd.new_entry = false;
+        return DosErr::None;
+    }
+
+    // After a rename: the folders that hold the old and the new name, and no handle on the file
+    // owes its folder a sync any more.
+    DosErr synced_rename(const FileId& id, const std::string& from_dir, const std::string& to_dir) {
+        DosErr e = sync_dir(to_dir);
+        if (e == DosErr::None && from_dir != to_dir) e = sync_dir(from_dir);
+        if (e == DosErr::None && sync_on)
+            for (auto& hd : handles)
+                if (hd && hd->id == id) hd->new_entry = false;
+        return e;
     }
 
     void account(char letter, std::int64_t delta) {
@@ -485,6 +555,7 @@ DosFs::DosFs(const Settings& settings, std::string start_folder) : impl_(std::ma
         impl_->drives.push_back(std::move(d));
     }
     impl_->disk_cache_bytes = settings.get_long("DOS_DISK_CACHE", impl_->disk_cache_bytes);
+    impl_->sync_on = settings.get_long("DOS_SYNC", 1) != 0;
     if (auto v = settings.get("DOS_DRIVE_FREE")) {
         for (auto& [letter, value] : parse_drive_list(*v)) {
             Impl::Drive* d = impl_->drive(letter);
@@ -683,6 +754,7 @@ DosErr DosFs::close(std::uint16_t handle) {
         if (const int e = hd->cache->flush()) return dos_error_of_errno(e, FsOp::Write);
         hd->cache.reset();
     }
+    const DosErr synced = hd->dirty || hd->new_entry ? impl_->sync_handle(*hd) : DosErr::None;
     if (hd->read_only_on_close) {
         struct stat st {};
         if (::fstat(hd->fd, &st) == 0) ::fchmod(hd->fd, st.st_mode & ~static_cast<mode_t>(0222));
@@ -692,8 +764,30 @@ DosErr DosFs::close(std::uint16_t handle) {
     const int e = errno;
     impl_->handles[handle].reset();
     if (injected != DosErr::None) return injected;
+    if (synced != DosErr::None) return synced;
     if (r != 0 && e != EINTR) return dos_error_of_errno(e, FsOp::Close);
     return DosErr::None;
+}
+
+DosErr DosFs::sync(std::uint16_t handle) {
+    Impl::Handle* hd = impl_->handle(handle);
+    if (!hd) return DosErr::InvalidHandle;
+    return impl_->sync_handle(*hd);
+}
+
+DosErr DosFs::sync_file(std::string_view path) {
+    const Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w) || !w.exists) return DosErr::FileNotFound;
+    if (!S_ISREG(w.st.st_mode)) return DosErr::AccessDenied;
+    return impl_->sync_data(id_of(w.st), w.host);
+}
+
+DosErr DosFs::sync_folder(std::string_view path) {
+    const Impl::Walk w = impl_->walk(path, Impl::Target::Entry);
+    if (w.err != DosErr::None) return w.err;
+    if (!impl_->named_file(w)) return DosErr::PathNotFound;
+    return impl_->sync_dir(w.root ? w.host : w.dir_host);
 }
 
 void DosFs::close_all() {
@@ -753,6 +847,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
         if (count == n && c->covers(hd->pos, n)) {
             if (const int e = c->write(hd->pos, buffer)) return {0, dos_error_of_errno(e, FsOp::Write)};
             hd->pos += n;
+            hd->dirty = true;
             return {n, DosErr::None};
         }
         if (const DosErr e = impl_->settle(*hd, true); e != DosErr::None) return {0, e};
@@ -764,6 +859,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
         if (::fstat(hd->fd, &st) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
         if (cap && pos > st.st_size && pos - st.st_size > d->cap - d->added) return {0, DosErr::DiskFull};
         if (::ftruncate(hd->fd, pos) != 0) return {0, dos_error_of_errno(errno, FsOp::Write)};
+        hd->dirty = true;
         impl_->account(hd->drive, pos - st.st_size);
         if (hd->cache) hd->cache->set_size(pos);
         return {0, DosErr::None};
@@ -784,6 +880,7 @@ DosFs::Transfer DosFs::write(std::uint16_t handle, const void* buffer, std::uint
     }
     if (cap && pos + done > size) impl_->account(hd->drive, pos + done - size);
     hd->pos += done;
+    if (done > 0) hd->dirty = true;
     if (hd->cache) hd->cache->set_size(std::max(hd->cache->size(), hd->pos));
     return {done, DosErr::None};
 }
@@ -829,6 +926,7 @@ DosFs::Copied DosFs::copy(std::uint16_t from, std::uint16_t to, std::uint32_t n)
         return {0, dos_error_of_errno(r.err, r.in_write ? FsOp::Write : FsOp::Read), r.in_write};
     const auto done = static_cast<std::int64_t>(r.done);
     if (cap && pos + done > size) impl_->account(dst->drive, pos + done - size);
+    if (done > 0) dst->dirty = true;
     src->pos += done;
     dst->pos += done;
     return {static_cast<std::uint32_t>(r.done), DosErr::None, false};
@@ -974,18 +1072,17 @@ DosErr DosFs::rename(std::string_view from, std::string_view to) {
     if (const DosErr e = impl_->hook(FsOp::Rename, f.host); e != DosErr::None) return e;
     impl_->tick();
     // The target cannot be replaced, even if it appears meanwhile.
-    const auto renamed = [&] {
-        impl_->names.removed(f.dir_host, f.last.name, f.host.substr(f.host.rfind('/') + 1));
-        return DosErr::None;
-    };
-    if (::renameat2(AT_FDCWD, f.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return renamed();
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+    bool renamed = ::renameat2(AT_FDCWD, f.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (!renamed && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0 && !t.exists) return DosErr::AccessDenied;
-        if (::rename(f.host.c_str(), target.c_str()) == 0) return renamed();
+        renamed = ::rename(f.host.c_str(), target.c_str()) == 0;
     }
-    return dos_error_of_errno(errno, FsOp::Rename);
+    if (!renamed) return dos_error_of_errno(errno, FsOp::Rename);
+    impl_->names.removed(f.dir_host, f.last.name, f.host.substr(f.host.rfind('/') + 1));
+    // Renamed: a folder that fails to reach the disk cannot undo that.
+    impl_->synced_rename(id_of(f.st), f.dir_host, t.dir_host);
+    return DosErr::None;
 }
 
 DosErr DosFs::replace(std::string_view from, std::string_view to) {
@@ -1005,12 +1102,16 @@ DosErr DosFs::replace(std::string_view from, std::string_view to) {
         if (!S_ISREG(t.st.st_mode) || !owner_writable(t.st) || too_large_file(t.st)) return DosErr::AccessDenied;
         if (impl_->shares.in_use_elsewhere(id_of(t.st), t.host)) return DosErr::SharingViolation;
     }
+    // The new file whole on the disk before its name takes the old one's place.
+    if (const DosErr e = impl_->sync_data(id_of(f.st), f.host); e != DosErr::None) return e;
     if (const DosErr e = impl_->hook(FsOp::Rename, f.host); e != DosErr::None) return e;
     impl_->tick();
     if (t.exists && ::chmod(f.host.c_str(), t.st.st_mode & 07777) != 0)
         return dos_error_of_errno(errno, FsOp::Rename);
     if (::rename(f.host.c_str(), t.host.c_str()) != 0) return dos_error_of_errno(errno, FsOp::Rename);
     if (t.exists) impl_->account(t.drive, -static_cast<std::int64_t>(t.st.st_size));
+    // In place: a folder that fails to reach the disk cannot undo that.
+    impl_->synced_rename(id_of(f.st), f.dir_host, t.dir_host);
     return DosErr::None;
 }
 

@@ -85,8 +85,10 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// Operations a fault hook sees (Find: a find first, with the host path of the directory searched).
-enum class FsOp { Open, Create, Read, Write, Seek, Close, Remove, Rename, MakeDir, RemoveDir, Find };
+// Operations a fault hook sees (Find: a find first, with the host path of the directory searched;
+// Sync: a file's data sent to the disk, with the file's host path; SyncFolder: a folder's names
+// sent to the disk, with the folder's host path).
+enum class FsOp { Open, Create, Read, Write, Seek, Close, Remove, Rename, MakeDir, RemoveDir, Find, Sync, SyncFolder };
 
 // Test side: a hook called before each host operation. Returning an error makes the operation
 // fail with it (as if the host had failed). For Read and Write, lowering `count` makes a short
@@ -102,7 +104,18 @@ public:
     // Drives from the setting DOS_DRIVES ("C=/srv/archiv;A=/media/disk"); without it drive C is
     // `start_folder`. The current drive and directory are the DOS view of `start_folder` (the
     // drive whose folder holds it; C:\ when none does). DOS_DRIVE_FREE ("C=100000") caps a
-    // drive's free space: writes beyond the cap are short, as on a full disk.
+    // drive's free space: writes beyond the cap are short, as on a full disk. DOS_SYNC=0 sends
+    // nothing to the disk on purpose (see "durability" below); on by default.
+    //
+    // Durability: what this layer reports as written survives a power cut, not only a kill.
+    // - A file written on a handle (records changed in place, a file created) has its data on
+    //   the disk when the handle is closed, and a file the handle created has its name in the
+    //   folder on the disk too; a handle that wrote nothing costs nothing at close.
+    // - replace() sends the new file's data to the disk before the rename, and the folder after
+    //   it, so the name holds the old file or the whole new one (and so do commit_temporary()
+    //   and write_beside(), which go through it); rename() sends the folder after it.
+    // - sync(), sync_file() and sync_folder() put the order of a longer protocol in the caller's
+    //   hands (the append note, the index file's header after its blocks).
     DosFs(const Settings& settings, std::string start_folder);
     ~DosFs();
     DosFs(const DosFs&) = delete;
@@ -169,8 +182,20 @@ public:
     Opened create(std::string_view path, std::uint8_t attribute = 0);
     // As create, but FileExists when the file is already there (5Bh); exclusive on the host.
     Opened create_new(std::string_view path, std::uint8_t attribute = 0);
+    // A handle that wrote (or created its file) sends it to the disk first (see "durability");
+    // a failed sync still closes the handle and gives its error.
     DosErr close(std::uint16_t handle);
     void close_all();
+    // Commit (INT 21h 68h): what was written through the handle is on the disk when None comes
+    // back; for a file the handle created, its name in the folder too. None at once with
+    // DOS_SYNC=0.
+    DosErr sync(std::uint16_t handle);
+    // The same for a file named by its path, whichever of this process's handles wrote it (or
+    // none); FileNotFound for a missing file.
+    DosErr sync_file(std::string_view path);
+    // The names in the folder that holds `path` (created, renamed and removed ones) are on the
+    // disk when None comes back.
+    DosErr sync_folder(std::string_view path);
     bool is_open(std::uint16_t handle) const;
     std::optional<FileId> file_id(std::uint16_t handle) const;
 

@@ -100,7 +100,8 @@ std::optional<std::string> unusable_setting(const Settings& s, const std::string
     for (const Number& n : {Number{"DOS_MEM_FREE", 0, LONG_MAX, "a whole number of bytes, 0 or more"},
                             Number{"DOS_MEM_POOL", LONG_MIN, LONG_MAX, "a whole number of bytes"},
                             Number{"DOS_EMS_PAGES", 0, 65535, "a whole number of pages from 0 to 65535"},
-                            Number{"DOS_DISK_CACHE", 0, LONG_MAX, "a whole number of bytes, 0 or more"}}) {
+                            Number{"DOS_DISK_CACHE", 0, LONG_MAX, "a whole number of bytes, 0 or more"},
+                            Number{"DOS_SYNC", 0, 1, "0 (nothing sent to the disk on purpose) or 1"}}) {
         const std::optional<std::string> v = s.get(n.name);
         if (v && !v->empty() && !whole_number(*v, n.low, n.high))
             return named(n.name, in_quotes(*v) + " is not " + std::string(n.what));

@@ -135,6 +135,9 @@ TestMachine::TestMachine(Options o) : root_(make_temp_root()) {
     Machine::Parts parts;
     parts.settings.set("DOS_DRIVES", drives);
     parts.settings.set("DOS_LPT1", "file:" + (root_ / "LPT1.out").string());
+    // Syncing to the disk as the host environment says (DOS_SYNC=0 for a benchmark without it),
+    // unless the test sets it.
+    if (const char* sync = std::getenv("DOS_SYNC")) parts.settings.set("DOS_SYNC", sync);
     for (auto& [k, v] : o.settings) parts.settings.set(k, v);
     parts.start_folder = (root_ / "C").string();
     auto clock = std::make_unique<VirtualClock>(o.start);

@@ -78,7 +78,7 @@ class TestMachine {
 public:
     struct Options {
         std::vector<char> extra_drives;             // each gets its own temporary folder
-        std::map<std::string, std::string> settings;  // DOS_* settings
+        std::map<std::string, std::string> settings;  // DOS_* settings (DOS_SYNC: the host's, else on)
         // The disks a drive gets one after the other when a program changes its medium
         // (DosFs::medium_changed): each a new temporary folder with its own free-space cap
         // (-1: none). Once they are used up a change keeps the last one.

@@ -1,11 +1,14 @@
 // The append note: its bytes, and what settling the notes beside a data file leaves in the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "formats/appendnote.h"
 #include "formats/endrec.h"
+#include "platform/testing/fs_recorder.h"
 #include "platform/testing/other_process.h"
 #include "platform/testing/test_machine.h"
 
@@ -22,6 +25,12 @@ std::string end_of_old() { return end_record(endtext::Search, "OLD     .030", kL
 // Three records and the end record: the file before the append.
 std::string old_file() { return record('a') + record('b') + record('c') + end_of_old(); }
 AppendNote note_of_old() { return {"OLD     .030", 4 * kL, kL, end_of_old()}; }
+// The old records, then records of the given letters and the end record.
+std::string head_and(std::string_view letters) {
+    std::string out = record('a') + record('b') + record('c');
+    for (char c : letters) out += record(c);
+    return out + end_of_old();
+}
 
 }  // namespace
 
@@ -42,13 +51,31 @@ TEST(AppendNote, ItsBytesReadBackAndAPieceOfANoteIsNone) {
     for (std::size_t n : {std::size_t{0}, std::size_t{8}, std::size_t{28}, bytes.size() - 1})
         EXPECT_FALSE(read_append_note(bytes.substr(0, n))) << n;
     EXPECT_FALSE(read_append_note(bytes + "x"));
+    // With the data file's identity: 16 bytes more, behind the record length.
+    AppendNote with_id = note_of_old();
+    with_id.file = platform::FileId{0x0102030405060708, 0x1112131415161718};
+    const std::string id_bytes = write_append_note(with_id);
+    ASSERT_EQ(id_bytes.size(), bytes.size() + 16);
+    EXPECT_EQ(id_bytes.substr(0, 8), std::string("ANHANG\x1A\x02"));
+    EXPECT_EQ(id_bytes.substr(28, 16), std::string("\x08\x07\x06\x05\x04\x03\x02\x01\x18\x17\x16\x15\x14\x13\x12\x11"));
+    const auto id_back = read_append_note(id_bytes);
+    ASSERT_TRUE(id_back && id_back->file);
+    EXPECT_EQ(*id_back->file, *with_id.file);
+    EXPECT_EQ(id_back->old_end_record, end_of_old());
+    EXPECT_FALSE(read_append_note(id_bytes.substr(0, id_bytes.size() - 1)));
+    EXPECT_FALSE(read_append_note(bytes.substr(0, 7) + "\x03" + bytes.substr(8)));
 }
 
 namespace {
 
 class Settle : public ::testing::Test {
 protected:
-    TestMachine tm;
+    static TestMachine::Options synced() {
+        TestMachine::Options o;
+        o.settings["DOS_SYNC"] = "1";  // whatever the host's environment says
+        return o;
+    }
+    TestMachine tm{synced()};
     platform::DosFs& fs() { return tm.machine().fs(); }
     void settle() { settle_appends_beside(fs(), "C:\\ARCHIV\\OLD     .030"); }
     void note(std::string_view name, std::string_view bytes) { tm.write_file("ARCHIV/" + std::string(name), bytes); }
@@ -144,7 +171,10 @@ TEST_F(Settle, TheWritersNoteLivesFromBeginToDoneAndStaysWhenTheWriterLetsGo) {
     {
         AppendGuard guard;
         ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLD     .030", {"", 4 * kL, kL, end_of_old()}));
-        EXPECT_EQ(tm.read_file("ARCHIV/~APP0002.JNL"), write_append_note(note_of_old()));
+        AppendNote expected = note_of_old();
+        expected.file = fs().file_id("C:\\ARCHIV\\OLD.030");
+        ASSERT_TRUE(expected.file);
+        EXPECT_EQ(tm.read_file("ARCHIV/~APP0002.JNL"), write_append_note(expected));
         settle();  // held by its writer: not settled; the empty one goes
         EXPECT_TRUE(tm.exists("ARCHIV/~APP0002.JNL"));
         EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
@@ -173,4 +203,86 @@ TEST_F(Settle, TheWritersNoteLivesFromBeginToDoneAndStaysWhenTheWriterLetsGo) {
     settle();
     EXPECT_EQ(tm.read_file("ARCHIV/OLDERFIL.030"), old_file());
     EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL"));
+}
+
+// What reaches the disk before what: the note before the append's first byte, the data file
+// before the note goes, the note's removal before the writer says done; a settled note goes only
+// after its data file is cut back on the disk.
+TEST_F(Settle, TheNoteAndTheDataFileReachTheDiskInTheAppendsOrder) {
+    platform::testing::FsRecorder rec;
+    fs().set_fault_hook(&rec);
+    tm.write_file("ARCHIV/OLD.030", old_file());
+    {
+        AppendGuard guard;
+        ASSERT_TRUE(guard.begin(fs(), "C:\\ARCHIV\\OLD     .030", {"", 4 * kL, kL, end_of_old()}));
+        EXPECT_EQ(rec.joined(), "create ~APP0001.JNL, write ~APP0001.JNL, sync ~APP0001.JNL, sync-folder ARCHIV");
+        // The writer appends and, still holding the file, says done.
+        const auto o = fs().open("C:\\ARCHIV\\OLD.030", 2, 0);
+        fs().seek(o.handle, 3 * kL, 0);
+        const std::string more = record('d') + end_of_old();
+        fs().write(o.handle, more.data(), static_cast<std::uint32_t>(more.size()));
+        rec.ops.clear();
+        EXPECT_TRUE(guard.done());
+        fs().close(o.handle);
+    }
+    const long synced = rec.first("sync OLD.030"), removed = rec.first("remove ~APP0001.JNL");
+    EXPECT_GE(synced, 0) << rec.joined();
+    EXPECT_GT(removed, synced) << rec.joined();
+    EXPECT_EQ(rec.last("sync-folder ARCHIV"), removed + 1) << rec.joined();
+    EXPECT_EQ(old(), head_and("d"));
+
+    // A note left by a killed writer: the file cut back and synced, then the note goes, then the folder.
+    note("~APP0001.JNL", write_append_note(note_of_old()));
+    rec.ops.clear();
+    settle();
+    EXPECT_EQ(old(), old_file());
+    const long cut = rec.first("write OLD.030"), cut_synced = rec.first("sync OLD.030"),
+               gone = rec.first("remove ~APP0001.JNL");
+    EXPECT_GE(cut, 0) << rec.joined();
+    EXPECT_GT(cut_synced, cut) << rec.joined();
+    EXPECT_GT(gone, cut_synced) << rec.joined();
+    EXPECT_EQ(rec.last("sync-folder ARCHIV"), static_cast<long>(rec.ops.size()) - 1) << rec.joined();
+    EXPECT_GT(rec.last("sync-folder ARCHIV"), gone) << rec.joined();
+}
+
+// A note stands for the very file it was written for: once that file is erased and made anew, or
+// replaced by one written beside, the note is dropped and the new file stays as it is.
+TEST_F(Settle, ANoteForAFileSinceReplacedIsDroppedAndTheNewFileStays) {
+    const std::string appended = head_and("de").substr(0, 5 * kL) + "xx";  // a killed append: no end record
+    struct Case {
+        const char* what;
+        std::function<void(AppendNote&)> after_note;  // what happened to OLD.030 since the note
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the same file: cut back", [](AppendNote&) {}, old_file()},
+        {"a note without the identity: cut back", [](AppendNote& n) { n.file.reset(); }, old_file()},
+        {"replaced by a file written beside",
+         [&](AppendNote&) { ASSERT_EQ(fs().write_beside("C:\\ARCHIV\\OLD.030", "ZEL", appended), platform::DosErr::None); },
+         appended},
+        {"erased and made anew",
+         [&](AppendNote&) {
+             // A second host name keeps the old file's number taken, so the new file gets another.
+             std::filesystem::remove(tm.path("ARCHIV/old.held.link"));
+             std::filesystem::create_hard_link(tm.path("ARCHIV/OLD.030"), tm.path("ARCHIV/old.held.link"));
+             std::filesystem::remove(tm.path("ARCHIV/OLD.030"));
+             tm.write_file("ARCHIV/OLD.030", appended);
+         },
+         appended},
+        {"the disk put in again under another device number: still the same",
+         [&](AppendNote& n) { n.file->device += 1; }, old_file()},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(tm.path("ARCHIV/OLD.030"));
+        tm.write_file("ARCHIV/OLD.030", old_file());
+        AppendNote n = note_of_old();
+        n.file = fs().file_id("C:\\ARCHIV\\OLD.030");
+        ASSERT_TRUE(n.file);
+        tm.write_file("ARCHIV/OLD.030", appended);  // the append, killed in the middle
+        c.after_note(n);
+        note("~APP0001.JNL", write_append_note(n));
+        settle();
+        EXPECT_EQ(old(), c.expected) << c.what;
+        EXPECT_FALSE(tm.exists("ARCHIV/~APP0001.JNL")) << c.what;
+    }
 }

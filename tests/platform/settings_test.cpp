@@ -66,6 +66,9 @@ TEST(Settings, UnusableOnesAreNamedWithWhatIsWrong) {
         {{{"DOS_EMS_PAGES", "70000"}}, "DOS_EMS_PAGES: \"70000\" is not a whole number of pages from 0 to 65535"},
         {{{"DOS_DISK_CACHE", "99999999999999999999"}}, "DOS_DISK_CACHE: \"99999999999999999999\" is not a whole number"},
         {{{"DOS_MEM_FREE", ""}}, ""},  // empty: the default
+        {{{"DOS_SYNC", "0"}}, ""},
+        {{{"DOS_SYNC", "yes"}}, "DOS_SYNC: \"yes\" is not 0 (nothing sent to the disk on purpose) or 1"},
+        {{{"DOS_SYNC", "2"}}, "DOS_SYNC: \"2\" is not 0"},
         {{{"DOS_ADAPTER", "MONO"}}, ""},
         {{{"DOS_ADAPTER", "vga"}}, "DOS_ADAPTER: \"vga\" is not colour, cga or mono"},
         {{{"DOS_SPEAKER", "loud"}}, "DOS_SPEAKER: \"loud\" is not bell or off"},

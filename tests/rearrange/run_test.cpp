@@ -247,12 +247,12 @@ TEST_F(Run, ANewTargetThatHasAppearedWithRecordsIsNotWrittenOver) {
 TEST_F(Run, OnAFullDiskTheTargetKeepsWholeRecordsAndEndsInItsEndRecord) {
     struct Case {
         const char* what;
-        std::int64_t room;  // bytes free: the append note of a new target (32 bytes), then records of 60
+        std::int64_t room;  // bytes free: the append note of a new target, then records of 60
         bool trap;          // the write that finds the disk full goes to the trap (once more finds it full again)
         std::uint32_t kept;
     };
-    for (const Case& c : {Case{"25 records and 10 bytes: the end record takes the place of the 25th", 32 + 25 * kT + 10, true, 24},
-                          Case{"every record but no end record: it takes the place of the last", 32 + 100 * kT, false, 99}}) {
+    for (const Case& c : {Case{"25 records and 10 bytes: the end record takes the place of the 25th", formats::kAppendNoteBytes + 25 * kT + 10, true, 24},
+                          Case{"every record but no end record: it takes the place of the last", formats::kAppendNoteBytes + 100 * kT, false, 99}}) {
         SCOPED_TRACE(c.what);
         platform::testing::TestMachine::Options o;
         o.settings["DOS_DRIVE_FREE"] = "C=" + std::to_string(c.room);
