@@ -255,6 +255,21 @@ void HDLSCHREIB(std::int16_t handle, std::string_view buffer) {
     else write_buffer(g, dos_handle(handle), buffer);
 }
 
+void copy_bytes(std::int16_t from, std::int16_t to, std::int32_t length) {
+    Guarded g;
+    if (length <= 0) {
+        g.fail(DOSCODE(kDosCodeBufferSmall));
+        return;
+    }
+    const std::uint16_t src = dos_handle(from);
+    const platform::DosFs::Position size = fs().size(src), at = fs().seek(src, 0, 1);
+    if (!g.ok(size.err) || !g.ok(at.err)) return;
+    const platform::DosFs::Copied c = fs().copy(src, dos_handle(to), static_cast<std::uint32_t>(length));
+    if (!g.ok(c.err) || c.done == static_cast<std::uint32_t>(length)) return;
+    // Short: the source ended (a short read), or the target took no more (a short write).
+    g.fail(DOSCODE(size.offset - at.offset < length ? kDosCodeShortRead : kDosCodeShortWrite));
+}
+
 void BLOCKLESEN(std::int16_t handle, std::string& buffer, std::int32_t block) {
     Guarded g;
     if (buffer.empty()) g.fail(DOSCODE(kDosCodeBufferSmall));

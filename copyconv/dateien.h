@@ -71,6 +71,10 @@ void HDLLESEN(std::int16_t handle, std::string& buffer);
 // The buffer's characters at the file pointer: an empty buffer 83; fewer bytes written (a full
 // disk) 61.
 void HDLSCHREIB(std::int16_t handle, std::string_view buffer);
+// `length` bytes from `from`'s file pointer to `to`'s, as HDLLESEN of a buffer that long and
+// HDLSCHREIB of it would, with their numbers (fewer bytes in the source 62, a full disk 61); the
+// host moves the bytes itself where it can, without passing them through the program.
+void copy_bytes(std::int16_t from, std::int16_t to, std::int32_t length);
 // Block n of the buffer's length L: moves to byte (n - 1) x L and reads or writes L bytes. An
 // empty buffer gives 83 (no move); a block below 1, or a place beyond 32 bits, 82 (no move). No
 // file reaches past 2 GiB: a read from a place there finds nothing (62), a write there is refused

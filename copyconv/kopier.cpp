@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "copyconv/basis7.h"
 #include "copyconv/dateien.h"
@@ -67,6 +68,7 @@ private:
     Flow open_target(bool first);
     Flow copy_rows();
     Flow copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_ends);
+    bool renumbered(std::int64_t part, std::int64_t chunk, bool row_ends, std::optional<std::string>& typed);
     Flow at_file_limit();
     void count(int row, std::int64_t records);
     void show_count(int row);
@@ -74,6 +76,7 @@ private:
     Flow disk_change(std::int64_t chunk);
     Flow close_target(int kind);
     void close_source();
+    void close_waiting_source();
     std::string ask_last_number();
     void location_files();
     void copy_location(std::string_view extension, bool name_source);
@@ -89,6 +92,7 @@ private:
     HandOff hand_off_;
     DataTarget out_;                           // the target file
     std::int16_t sh_ = 0;                      // the current source's handle
+    std::int16_t waiting_sh_ = 0;              // a source done with, whose last bytes wait in the target
     std::int64_t held_before_ = 0;             // records the target file held before the job (0 after a disk change)
     std::array<std::int64_t, 6> rows_{};         // records written from each row
     std::int64_t job_count_ = 0;
@@ -109,6 +113,7 @@ void CopyJob::run() {
     if (f != Flow::Abort && out_.is_open()) f = close_target(1);
     if (f == Flow::Abort) return abort();
     close_source();
+    close_waiting_source();
     location_files();
     if (indexed_) start_builder();
 }
@@ -148,7 +153,13 @@ Flow CopyJob::copy_rows() {
             at += chunk;
             left -= chunk;
         }
-        close_source();
+        // A source whose last bytes still wait to be copied stays open until they are.
+        if (sh_ > 0 && out_.out().waits_for(sh_)) {
+            close_waiting_source();
+            waiting_sh_ = std::exchange(sh_, 0);
+        } else {
+            close_source();
+        }
     }
     return Flow::Go;
 }
@@ -163,27 +174,38 @@ Flow CopyJob::copy_chunk(int row, std::int64_t at, std::int64_t chunk, bool row_
             if (const Flow f = disk_change(chunk); f != Flow::Go) return f;
         const std::int64_t part = out_.room_below_limit(chunk);
         if (part == 0) return at_file_limit();
-        buffer_.resize(static_cast<std::size_t>(part));
         HDLSETZ(sh_, static_cast<std::int32_t>(at));
-        if (!DOSFEHLER()) HDLLESEN(sh_, buffer_);
-        if (!DOSFEHLER() && dossier_) {
-            LastNumber last;
-            if (part < chunk || !row_ends) {
-                std::string next(L_, ' ');
-                HDLLESEN(sh_, next);
-                last.next_record = next;
-            } else {
-                if (!typed) typed = ask_last_number();
-                last.typed = *typed;
-            }
-            if (!DOSFEHLER()) rewrite_numbers(buffer_, L_, params_, last);
-        }
-        if (!DOSFEHLER() && out_.out().add(buffer_)) {
+        // Records copied unchanged go from file to file inside the host; dossier numbers are
+        // rewritten in the program's buffer.
+        const bool written = dossier_ ? !DOSFEHLER() && renumbered(part, chunk, row_ends, typed) && out_.out().add(buffer_)
+                                      : !DOSFEHLER() && out_.out().copy(sh_, at, part);
+        if (waiting_sh_ > 0 && !out_.out().waits_for(waiting_sh_)) close_waiting_source();
+        if (written) {
             count(row, part / L_);
             return part < chunk ? at_file_limit() : Flow::Go;
         }
         if (DOSFEHLBOX() == "I") return Flow::Abort;
     }
+}
+
+// The chunk's `part` bytes read from the source's pointer into the buffer, their dossier numbers
+// rewritten; false with the library's error state when a read failed.
+bool CopyJob::renumbered(std::int64_t part, std::int64_t chunk, bool row_ends, std::optional<std::string>& typed) {
+    buffer_.resize(static_cast<std::size_t>(part));
+    HDLLESEN(sh_, buffer_);
+    if (DOSFEHLER()) return false;
+    LastNumber last;
+    if (part < chunk || !row_ends) {
+        std::string next(L_, ' ');
+        HDLLESEN(sh_, next);
+        last.next_record = next;
+    } else {
+        if (!typed) typed = ask_last_number();
+        last.typed = *typed;
+    }
+    if (DOSFEHLER()) return false;
+    rewrite_numbers(buffer_, L_, params_, last);
+    return true;
 }
 
 Flow CopyJob::at_file_limit() {
@@ -250,6 +272,11 @@ void CopyJob::close_source() {
     sh_ = 0;
 }
 
+void CopyJob::close_waiting_source() {
+    if (waiting_sh_ > 0) HDLZU(waiting_sh_);
+    waiting_sh_ = 0;
+}
+
 std::string CopyJob::ask_last_number() {
     const int n = params_.N;
     // The box of the question goes again once it is answered.
@@ -296,6 +323,7 @@ void CopyJob::abort() {
     forget_lost();
     out_.abandon();  // given up before its end was known: left as it was
     close_source();
+    close_waiting_source();
     if (indexed_ && !out_.removed() && (emptied_ || written_)) {
         if (hand_off_.written() || HANDOFFWRITE(target_, zelb().mask_path, 1)) start_builder();
         return;

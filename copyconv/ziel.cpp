@@ -19,6 +19,9 @@ using platform::DosErr;
 namespace {
 
 constexpr std::int64_t kWriteBlock = 65536;
+// Bytes the host copies from a source wait for a boundary of this many: a kernel copy costs the
+// host per call, not per byte.
+constexpr std::int64_t kCopyBlock = 16 * kWriteBlock;
 constexpr std::string_view kBuilder = "QAZ.EXE";
 
 platform::DosFs& fs() { return platform::machine().fs(); }
@@ -105,9 +108,11 @@ void Gathered::start(std::int16_t handle, std::int64_t end, std::uint32_t unit) 
     base_ = written_ = end;
     unit_ = unit ? unit : 1;
     pending_.clear();
+    range_bytes_ = 0;
 }
 
 bool Gathered::add(std::string_view bytes) {
+    if (range_bytes_ > 0 && !flush()) return false;
     const std::size_t waiting = pending_.size();
     const std::int64_t end = written_ + static_cast<std::int64_t>(waiting + bytes.size());
     const std::int64_t n = end / kWriteBlock * kWriteBlock - written_;  // what is written now
@@ -134,8 +139,37 @@ bool Gathered::add(std::string_view bytes) {
     return true;
 }
 
+bool Gathered::copy(std::int16_t source, std::int64_t at, std::int64_t n) {
+    if (!pending_.empty() && !flush()) return false;
+    if (range_bytes_ > 0 && (range_source_ != source || range_at_ + range_bytes_ != at) && !flush()) return false;
+    if (range_bytes_ == 0) {
+        range_source_ = source;
+        range_at_ = at;
+    }
+    range_bytes_ += n;
+    const std::int64_t end = written_ + range_bytes_;
+    const std::int64_t now = end / kCopyBlock * kCopyBlock - written_;
+    if (now > 0 && !copy_range(now)) {
+        range_bytes_ -= n;
+        return false;
+    }
+    return true;
+}
+
+bool Gathered::copy_range(std::int64_t n) {
+    HDLSETZ(range_source_, static_cast<std::int32_t>(range_at_));
+    if (!DOSFEHLER()) HDLSETZ(handle_, static_cast<std::int32_t>(written_));
+    if (!DOSFEHLER()) copy_bytes(range_source_, handle_, static_cast<std::int32_t>(n));
+    if (DOSFEHLER()) return false;
+    written_ += n;
+    range_at_ += n;
+    range_bytes_ -= n;
+    return true;
+}
+
 bool Gathered::flush() {
     FEHLERSETZ(0);
+    if (range_bytes_ > 0) return copy_range(range_bytes_);
     if (pending_.empty()) return true;
     HDLSETZ(handle_, static_cast<std::int32_t>(written_));
     if (!DOSFEHLER()) HDLSCHREIB(handle_, pending_);
@@ -147,6 +181,7 @@ bool Gathered::flush() {
 
 void Gathered::give_up() {
     pending_.clear();
+    range_bytes_ = 0;
     written_ = base_ + (written_ - base_) / unit_ * unit_;
 }
 

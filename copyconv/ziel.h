@@ -49,13 +49,19 @@ public:
     // The open file, where its logical end is, and the length of the units (records, lines) that
     // start there.
     void start(std::int16_t handle, std::int64_t end, std::uint32_t unit);
-    std::int64_t end() const { return written_ + static_cast<std::int64_t>(pending_.size()); }
-    std::int64_t waiting() const { return static_cast<std::int64_t>(pending_.size()); }
+    std::int64_t end() const { return written_ + waiting(); }
+    std::int64_t waiting() const { return static_cast<std::int64_t>(pending_.size()) + range_bytes_; }
     // The whole units added since start().
     std::int64_t units() const { return (end() - base_) / unit_; }
     // The bytes behind what waits; what ends on the last 64 KB boundary is written. False, with
     // nothing changed and the library's error state, when the write failed.
     bool add(std::string_view bytes);
+    // `n` bytes of the open source file from `at`, behind what waits: the host moves them
+    // itself, without passing them through the program, in pieces that end on 64 KB boundaries
+    // of the file as the bytes added are. False, with nothing changed and the library's error
+    // state, when a copy failed. A source must stay open while its bytes wait (waits_for).
+    bool copy(std::int16_t source, std::int64_t at, std::int64_t n);
+    bool waits_for(std::int16_t source) const { return range_bytes_ > 0 && range_source_ == source; }
     // What waits, written.
     bool flush();
     // Gives up what waits: the logical end goes back to the last whole unit on the disk.
@@ -64,8 +70,14 @@ public:
 private:
     std::int16_t handle_ = 0;
     std::int64_t base_ = 0, written_ = 0;
+    // Copies the first `n` bytes of the waiting range.
+    bool copy_range(std::int64_t n);
+
     std::uint32_t unit_ = 1;
     std::string pending_;
+    // Bytes of a source file that wait to be copied (after `pending_`, which is empty then).
+    std::int16_t range_source_ = 0;
+    std::int64_t range_at_ = 0, range_bytes_ = 0;
 };
 
 // Closes a target at its logical end: what waits written, the file cut there. False, with the

@@ -892,8 +892,8 @@ DosFs::Copied DosFs::copy(std::uint16_t from, std::uint16_t to, std::uint32_t n)
     if (!dst) return {0, DosErr::InvalidHandle, true};
     if (src->access == 1) return {0, DosErr::AccessDenied, false};
     if (dst->access == 0) return {0, DosErr::AccessDenied, true};
-    if (impl_->fault || src->cache || dst->cache) {
-        // A fault hook or a disk cache has its say on every read and write: through a buffer.
+    if (src->cache || dst->cache) {
+        // A disk cache serves its own blocks: through a buffer.
         Copied out;
         std::vector<char> buffer(std::min<std::uint32_t>(n, 1 << 16));
         while (out.done < n) {
@@ -913,8 +913,15 @@ DosFs::Copied DosFs::copy(std::uint16_t from, std::uint16_t to, std::uint32_t n)
         }
         return out;
     }
+    // The fault hook sees the copy as the read and the write it stands for.
+    std::uint32_t wanted = n;
+    if (const DosErr e = impl_->hook(FsOp::Read, src->host, wanted); e != DosErr::None) return {0, e, false};
+    wanted = std::min(wanted, n);
+    std::uint32_t taken = wanted;
+    if (const DosErr e = impl_->hook(FsOp::Write, dst->host, taken); e != DosErr::None) return {0, e, true};
+    taken = std::min(taken, wanted);
     impl_->tick();
-    const std::uint32_t readable = below_limit(src->pos, n);
+    const std::uint32_t readable = below_limit(src->pos, taken);
     std::uint32_t count = below_limit(dst->pos, readable);
     const Impl::Drive* d = impl_->drive(dst->drive);
     const bool cap = d && d->cap >= 0;

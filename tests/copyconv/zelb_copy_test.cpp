@@ -137,19 +137,21 @@ TEST_F(Copy, TwoRangesOfTwoSourcesIntoANewTargetAndOntoAnOldOne) {
     EXPECT_EQ(tm.read_file("ARCHIV/SRC1.100"), data_file('A', 20, "SRC1    .100"));
 }
 
-// INT(30000 / L) records per chunk, the rest of the row in the last one: one read of the source
-// each. The target's writes gather the chunks into pieces that end on 64 KB boundaries.
+// INT(30000 / L) records per chunk, the rest of the row in the last one, each tested for room and
+// counted; the host copies them from the source into the target in pieces that end on megabyte
+// boundaries of the target, each piece one read and one write of the same bytes.
 TEST_F(Copy, ChunksHoldWholeRecords) {
     struct Case {
         std::string ext;
         std::uint32_t L;
         int records;
-        std::vector<std::uint32_t> reads;
+        std::vector<std::uint32_t> pieces;
     } cases[] = {
-        {"100", 100, 450, {30000, 15000}},
-        {"DT1", 156, 400, {29952, 29952, 2496}},
+        {"100", 100, 450, {45000}},
+        {"DT1", 156, 400, {62400}},
         {"100", 100, 300, {30000}},
-        {"100", 100, 1500, {30000, 30000, 30000, 30000, 30000}},
+        {"100", 100, 1500, {150000}},
+        {"100", 100, 12000, {1048576, 151424}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext + " " + std::to_string(c.records));
@@ -169,13 +171,15 @@ TEST_F(Copy, ChunksHoldWholeRecords) {
         tm.machine().fs().set_fault_hook(&both);
         expect_back_at_the_menu(copy({row("DEMO", 1, c.records)}, target("NEW")));
         tm.machine().fs().set_fault_hook(nullptr);
-        EXPECT_EQ(reads.sizes, c.reads);
+        EXPECT_EQ(reads.sizes, c.pieces);
+        ASSERT_FALSE(writes.sizes.empty());
+        EXPECT_EQ(std::vector<std::uint32_t>(writes.sizes.begin(), writes.sizes.end() - 1), c.pieces);
         EXPECT_EQ(tm.read_file("ARCHIV/NEW." + c.ext), records('D', 1, c.records, c.L) + copy_end("NEW     ." + c.ext, c.L));
         EXPECT_EQ(at_end.text(8, 63, 8), RECHTSBUND(std::to_string(c.records), 8, " "));
         std::uint64_t at = 0;
         for (std::size_t i = 0; i + 2 < writes.sizes.size(); ++i) {
             at += writes.sizes[i];
-            EXPECT_EQ(at % 65536, 0u) << "write " << i;
+            EXPECT_EQ(at % 1048576, 0u) << "write " << i;
         }
     }
 }
@@ -340,11 +344,13 @@ TEST_F(Copy, AppendsGoBehindTheWholeRecordsOfATargetCutShortOrWithBytesAfterItsE
 // Every way out of a copy leaves the target with whole records and one end record at its end,
 // every file closed and no note behind; a retry starts the chunk again in both files.
 TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
-    // Row 2 is four chunks; its third one is the first write, the rest and the end record follow.
-    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
+    // Row 1's bytes are copied when row 2 begins (write 1); row 2's forty chunks go in two pieces,
+    // the first up to the target's first megabyte at its 35th chunk (write 2), the rest at the
+    // close (write 3); the end record is write 4. The source is read with each copy.
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 12000, "SRC     .100"));
     const std::string head = records('O', 1, 10);
-    const std::string all = head + records('S', 1, 3) + records('S', 1, 1200) + copy_end("OLD     .100");
-    const std::string part = head + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100");
+    const std::string all = head + records('S', 1, 3) + records('S', 1, 12000) + copy_end("OLD     .100");
+    const std::string part = head + records('S', 1, 3) + records('S', 1, 10200) + copy_end("OLD     .100");
     const Step I = platform::testing::press(char_key('I')), N = platform::testing::press(char_key('N'));
     struct Case {
         const char* name;
@@ -357,22 +363,23 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
     } cases[] = {
         {"Escape before the first row", "", FsOp::Write, {}, 0, keys_of({keys::Esc, char_key('O')}),
          head + copy_end("OLD     .100")},
-        {"a failed write given up", "OLD.100", FsOp::Write, {1}, 0, {at_error_box(), I}, part},
-        {"a short write given up", "OLD.100", FsOp::Write, {1}, 1234, {at_error_box(), I}, part},
-        {"a failed write tried again", "OLD.100", FsOp::Write, {1}, 0, {at_error_box(), N}, all},
-        {"a short write tried again", "OLD.100", FsOp::Write, {1}, 1234, {at_error_box(), N}, all},
-        {"a failed read tried again", "SRC.100", FsOp::Read, {4}, 0, {at_error_box(), N}, all},
-        {"a failed read given up", "SRC.100", FsOp::Read, {4}, 0, {at_error_box(), I}, part},
-        {"a read after the first write given up", "SRC.100", FsOp::Read, {5}, 0, {at_error_box(), I},
-         head + records('S', 1, 3) + records('S', 1, 900) + copy_end("OLD     .100")},
+        {"a failed write given up", "OLD.100", FsOp::Write, {2}, 0, {at_error_box(), I}, part},
+        {"a short write given up", "OLD.100", FsOp::Write, {2}, 1234, {at_error_box(), I}, part},
+        {"a failed write tried again", "OLD.100", FsOp::Write, {2}, 0, {at_error_box(), N}, all},
+        {"a short write tried again", "OLD.100", FsOp::Write, {2}, 1234, {at_error_box(), N}, all},
+        {"a failed read tried again", "SRC.100", FsOp::Read, {2}, 0, {at_error_box(), N}, all},
+        {"a failed read given up", "SRC.100", FsOp::Read, {2}, 0, {at_error_box(), I}, part},
+        {"the last records cannot be read", "SRC.100", FsOp::Read, {3}, 0, {at_error_box(), I},
+         // up to the last whole record the copy before put on the disk
+         head + records('S', 1, 3) + records('S', 1, 10472) + copy_end("OLD     .100")},
         {"the second source not opened", "SRC.100", FsOp::Open, {2, 3}, 0, {at_error_box(), N, at_error_box(), I},
          head + records('S', 1, 3) + copy_end("OLD     .100")},
         {"nothing reaches the disk", "OLD.100", FsOp::Write, {1, 2}, 0, {at_error_box(), I, at_error_box(), I},
          head + copy_end("OLD     .100")},
-        {"the last records cannot be written", "OLD.100", FsOp::Write, {2}, 0, {at_error_box(), I},
+        {"the last records cannot be written", "OLD.100", FsOp::Write, {3}, 0, {at_error_box(), I},
          // up to the last whole record the first write put on the disk
-         head + records('S', 1, 3) + records('S', 1, 642) + copy_end("OLD     .100")},
-        {"no end record can be written", "OLD.100", FsOp::Write, {3, 4}, 0, {at_error_box(), N, at_error_box(), I},
+         head + records('S', 1, 3) + records('S', 1, 10472) + copy_end("OLD     .100")},
+        {"no end record can be written", "OLD.100", FsOp::Write, {4, 5}, 0, {at_error_box(), N, at_error_box(), I},
          old_file()},
         // Without its note nothing may be written to the target, not even an end record.
         {"the append note cut short", ".JNL", FsOp::Write, {1}, 20, {at_error_box(), I}, old_file()},
@@ -387,14 +394,14 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
         tm.machine().fs().set_fault_hook(&hook);
         std::vector<Step> then = keys_of({char_key('A')});
         then.insert(then.end(), c.answers.begin(), c.answers.end());
-        expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 1200)}, target("OLD"), then));
+        expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 12000)}, target("OLD"), then));
         tm.machine().fs().set_fault_hook(nullptr);
         const std::string now = tm.read_file("ARCHIV/OLD.100");
         EXPECT_EQ(now.size(), c.expected.size());
         EXPECT_TRUE(now == c.expected);
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
         EXPECT_FALSE(tm.exists("QAZX.QZ1"));
-        EXPECT_EQ(tm.read_file("ARCHIV/SRC.100"), data_file('S', 1200, "SRC     .100"));
+        EXPECT_EQ(tm.read_file("ARCHIV/SRC.100"), data_file('S', 12000, "SRC     .100"));
     }
 }
 
@@ -402,7 +409,7 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
 // one it never touched keeps its indexes, and the hand-off file is as it was before the job (an
 // older one back, byte for byte, or none).
 TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
-    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 12000, "SRC     .100"));
     fs::create_directories(tm.path("ARCHIV/OLD.I01"));
     const std::string older = formats::write_hand_off("C:\\ARCHIV\\DEMO    .MSK", "C:\\ARCHIV\\DEMO    .100", 1,
                                                       formats::CountForm::LeadingBlank);
@@ -415,7 +422,7 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         bool older_there;
         bool untouched;  // nothing written, not even the end record
     } cases[] = {
-        {"written, then a write fails", "OLD.100", FsOp::Write, 1, true, false, false},
+        {"written, then a write fails", "OLD.100", FsOp::Write, 2, true, false, false},
         {"nothing written, the source cannot be opened", "SRC.100", FsOp::Open, 1, false, false, false},
         {"nothing written, an older hand-off there", "SRC.100", FsOp::Open, 1, false, true, false},
         {"nothing written, the note cannot be written", ".JNL", FsOp::Write, 1, false, true, true},
@@ -430,7 +437,7 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         tm.machine().fs().set_fault_hook(&hook);
         token();
         shots.taken.clear();
-        tm.keys(keys::Enter, row("SRC", 1, 3), row("SRC", 1, 1200), keys::F1, target("OLD"), char_key('A'), at_error_box(),
+        tm.keys(keys::Enter, row("SRC", 1, 3), row("SRC", 1, 12000), keys::F1, target("OLD"), char_key('A'), at_error_box(),
                 char_key('I'));
         if (!c.handed_off) tm.keys(at_menu(), keys::Esc);
         const RunOutcome out = run();
@@ -444,7 +451,7 @@ TEST_F(Copy, GivingUpOnAnIndexedTargetHandsOffOnlyWhatWasWritten) {
         if (c.handed_off) {
             EXPECT_EQ(formats::read_hand_off(tm.read_file("QAZX.QZ1")).first_record, 11);
             EXPECT_TRUE(tm.read_file("ARCHIV/OLD.100") ==
-                        records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100"));
+                        records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 10200) + copy_end("OLD     .100"));
         } else {
             EXPECT_EQ(tm.read_file("ARCHIV/OLD.100"), c.untouched ? old_file() : records('O', 1, 10) + copy_end("OLD     .100"));
         }
@@ -732,18 +739,18 @@ TEST_F(Shared, AtTheLargestFileSizeTheTargetKeepsWholeRecordsAndItsEndRecord) {
 // A write that fails leaves the counters at the records written before it: the DOS error box
 // stands over the counts that the target holds once it is given up.
 TEST_F(Copy, TheCountersShowTheRecordsWrittenWhenAWriteFails) {
-    tm.write_file("ARCHIV/SRC.100", data_file('S', 1200, "SRC     .100"));
+    tm.write_file("ARCHIV/SRC.100", data_file('S', 12000, "SRC     .100"));
     tm.write_file("ARCHIV/OLD.100", old_file());
     WritesTo hook("OLD.100");
-    hook.fail = {1};
+    hook.fail = {2};  // the copy at row 2's 35th chunk
     tm.machine().fs().set_fault_hook(&hook);
-    expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 1200)}, target("OLD"),
+    expect_back_at_the_menu(copy({row("SRC", 1, 3), row("SRC", 1, 12000)}, target("OLD"),
                                  steps({keys_of({char_key('A')}), {at_error_box()}, keys_of({char_key('I')})})));
     tm.machine().fs().set_fault_hook(nullptr);
     const std::string kept = tm.read_file("ARCHIV/OLD.100");
-    EXPECT_TRUE(kept == records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 600) + copy_end("OLD     .100"));
+    EXPECT_TRUE(kept == records('O', 1, 10) + records('S', 1, 3) + records('S', 1, 10200) + copy_end("OLD     .100"));
     const copyconv_test::Screen& s = last_with("<I>nterruption  <N>ouvel essai");
     EXPECT_EQ(s.text(8, 63, 8), "       3");
-    EXPECT_EQ(s.text(9, 63, 8), "     600");
-    EXPECT_EQ(s.text(14, 63, 8), "     613");
+    EXPECT_EQ(s.text(9, 63, 8), "   10200");
+    EXPECT_EQ(s.text(14, 63, 8), "   10213");
 }

@@ -694,26 +694,19 @@ TEST_F(DosFiles, ACopyBetweenHandlesIsAReadAndAWriteOfTheSameBytes) {
     tm.write_file("SRC.DAT", source);
     const auto s = fs().open("C:\\SRC.DAT", 0, 0);
     ASSERT_EQ(s.err, DosErr::None);
-    const std::uint16_t t = make("C:\\DST.DAT", "0123456789abc");
-    struct Hook : FaultHook {
-        FsOp fail = FsOp::Find;
-        DosErr before(FsOp op, const std::string&, std::uint32_t&) override {
-            return op == fail ? DosErr::AccessDenied : DosErr::None;
-        }
-    } hook;
+    std::uint16_t t = make("C:\\DST.DAT", "0123456789abc");
     struct Step {
         const char* what;
-        bool hooked;         // a fault hook installed: the copy goes through a buffer
         std::int64_t from, to;
         std::uint32_t n, done;
     } steps[] = {
-        {"in the kernel", false, 1000, 10, 150000, 150000},
-        {"through a buffer", true, 151000, 150010, 40000, 40000},
-        {"past the source's end", false, 191000, 190010, 50000, 9000},
-        {"nothing left", false, 200000, 199010, 10, 0},
+        {"in the kernel", 1000, 10, 150000, 150000},
+        {"past the source's end", 191000, 190010, 50000, 9000},
+        {"nothing left", 200000, 199010, 10, 0},
+        {"through the disk cache", 151000, 150010, 40000, 40000},
     };
     for (const Step& st : steps) {
-        fs().set_fault_hook(st.hooked ? &hook : nullptr);
+        if (st.from == 151000) ASSERT_EQ(fs().enable_block_cache(t, 4096), DosErr::None);
         fs().seek(s.handle, st.from, 0);
         fs().seek(t, st.to, 0);
         const auto c = fs().copy(s.handle, t, st.n);
@@ -722,8 +715,28 @@ TEST_F(DosFiles, ACopyBetweenHandlesIsAReadAndAWriteOfTheSameBytes) {
         EXPECT_EQ(fs().seek(s.handle, 0, 1).offset, st.from + st.done) << st.what;
         EXPECT_EQ(fs().seek(t, 0, 1).offset, st.to + st.done) << st.what;
     }
+    fs().close(t);
+    t = fs().open("C:\\DST.DAT", 2, 0).handle;
+    // The fault hook sees the copy as a read and a write: a short one is a full disk.
+    struct Hook : FaultHook {
+        FsOp fail = FsOp::Find;
+        std::uint32_t cut = 0;
+        DosErr before(FsOp op, const std::string&, std::uint32_t& count) override {
+            if (op == FsOp::Write && cut) count = cut;
+            return op == fail ? DosErr::AccessDenied : DosErr::None;
+        }
+    } hook;
+    hook.cut = 300;
+    fs().set_fault_hook(&hook);
+    fs().seek(s.handle, 0, 0);
+    fs().seek(t, 0, 0);
+    EXPECT_EQ(fs().copy(s.handle, t, 1000).done, 300u);
+    EXPECT_EQ(fs().seek(s.handle, 0, 1).offset, 300);
+    hook.cut = 0;
     fs().set_fault_hook(nullptr);
-    EXPECT_EQ(tm.read_file("DST.DAT"), "0123456789" + source.substr(1000));
+    std::string expected = "0123456789" + source.substr(1000);
+    expected.replace(0, 300, source.substr(0, 300));
+    EXPECT_TRUE(tm.read_file("DST.DAT") == expected);
     // A failure names its side and moves no pointer.
     for (FsOp op : {FsOp::Read, FsOp::Write}) {
         hook.fail = op;
