@@ -1,5 +1,5 @@
 // Index engine against SQLite through its C API, run by hand (not a test):
-//   build/bench/indexengine_bench [N [ROUNDS]]
+//   build/bench/indexengine_bench [N [ROUNDS [engine]]]
 // Inserts N (default 1 000 000) random 20-byte keys into a new index with the full cache of 32
 // buffers (the close included), then seeks each (first key equal or greater). SQLite gets the
 // same keys into a WITHOUT ROWID table on (key, record number) with a 16 MB page cache and no
@@ -7,6 +7,7 @@
 // each key, through prepared statements. Each side runs ROUNDS times (default 3), alternating,
 // and the best time of each counts. Prints the times, their ratios (below 1: the engine is
 // faster) and a digest of the index file, the same for every build that writes the same bytes.
+// With "engine" as the third argument only the engine runs (for a profiler).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -140,6 +141,7 @@ Times run_sqlite(const std::vector<std::string>& keys, const std::filesystem::pa
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool engine_only = argc > 3 && std::string(argv[3]) == "engine";
     std::mt19937_64 rng(20240601);
     const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::vector<std::string> keys(static_cast<std::size_t>(n));
@@ -158,12 +160,14 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         const Times e = run_engine(keys, tm, digest, size);
         engine.keep_best(e.insert, e.seek);
+        if (engine_only) continue;
         const Times s = run_sqlite(keys, db);
         sqlite.keep_best(s.insert, s.seek);
     }
     std::printf("keys: %ld random keys of 20 bytes, best of %d rounds; index file %ju bytes, digest %016llx\n", n,
                 rounds, size, static_cast<unsigned long long>(digest));
     std::printf("engine: insert %.3f s, seek %.3f s\n", engine.insert, engine.seek);
+    if (engine_only) return 0;
     std::printf("sqlite: insert %.3f s, seek %.3f s (SQLite %s)\n", sqlite.insert, sqlite.seek, sqlite3_libversion());
     std::printf("ratio engine/sqlite: insert %.2f, seek %.2f\n", engine.insert / sqlite.insert, engine.seek / sqlite.seek);
     return 0;
