@@ -63,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BuildRun{"Unique20", 20, true, 32, 60000, 0, 26, 0x257ccdfc44c127acull, 2392064},
                       BuildRun{"Duplicates12SmallCache", 12, false, 3, 30000, 3, 2, 0x00ce3b6a891b36b9ull, 557056},
                       BuildRun{"Unique5NoCacheWithDeletes", 5, true, 0, 8000, 2, 6, 0x5ca28c3263ad52e3ull, 57344}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BuildRun>& run) { return std::string(run.param.name); });
 
 }  // namespace
