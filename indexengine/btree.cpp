@@ -23,6 +23,23 @@ bool IndexEngine::BTDESCEND(int slot, int extra, int& offset) {
     return descend(slot, extra, offset, false);
 }
 
+namespace {
+inline std::uint64_t load_be64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The first len bytes of an entry's key against the search key sk (as memcmp); head8 holds the
+// search key's first 8 bytes when len is 8 or more.
+inline int compare_key(const std::uint8_t* k, const std::uint8_t* sk, std::size_t len, std::uint64_t head8) {
+    if (len < 8) return std::memcmp(k, sk, len);
+    const std::uint64_t a = load_be64(k);
+    if (a != head8) return a < head8 ? -1 : 1;
+    return std::memcmp(k + 8, sk + 8, len - 8);
+}
+}  // namespace
+
 // allow_dup: treat the index as one with duplicates for this descent (the second delete of an
 // inner node's pair), without touching the header's flag. The node the descent ends at is in
 // buffer A; in_place: it may instead stay in the cache buffer that holds it (node_ and
@@ -37,6 +54,7 @@ bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup, bool
     s.cursor = true;
     std::uint32_t pos = h.root();
     int remembered = -1;
+    const std::uint64_t head8 = len >= 8 ? load_be64(skey_.data()) : 0;
     // The nodes on the way are looked at where the cache holds them.
     std::uint8_t* node = A();
     int entry = -1;
@@ -70,7 +88,7 @@ bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup, bool
         int i = 0;
         for (int hi = N; i < hi;) {
             const int mid = (i + hi) / 2;
-            if (nv.recno(mid) == 0 || std::memcmp(nv.key(mid), skey_.data(), len) >= 0)
+            if (nv.recno(mid) == 0 || compare_key(nv.key(mid), skey_.data(), len, head8) >= 0)
                 hi = mid;
             else
                 i = mid + 1;

@@ -152,8 +152,12 @@ inline int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
     int victim = 0;
     while (victim < cache_count_ && cache_[victim].stuck) ++victim;
     if (victim == cache_count_) return -1;
-    for (int i = victim + 1; i < cache_count_; ++i)
-        if (cache_[i].stamp < cache_[victim].stamp && !cache_[i].stuck) victim = i;
+    std::uint32_t oldest = cache_[victim].stamp;
+    for (int i = victim + 1; i < cache_count_; ++i) {
+        const bool older = cache_[i].stamp < oldest && !cache_[i].stuck;
+        victim = older ? i : victim;
+        oldest = older ? cache_[i].stamp : oldest;
+    }
     return victim;
 }
 
