@@ -1,5 +1,7 @@
 // Search and insert: the descent every operation starts with, find, first and last, stepping
 // along the slot's cursor path, and insertion with node splits up to a new root.
+#include <bit>
+
 #include "indexengine/engine.h"
 
 namespace indexengine {
@@ -26,7 +28,8 @@ bool IndexEngine::BTDESCEND(int slot, int extra, int& offset) {
 namespace {
 inline std::uint64_t load_be64(const std::uint8_t* p) {
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     return v;
 }
 
