@@ -32,7 +32,7 @@ public:
     static constexpr double kLongWait = 0.020;    // and after kPatience of waiting looks
     static constexpr double kPatience = 0.25;
 
-    // Whether an empty look beginning at `now` needs the processor time the process has used
+    // Whether an empty look beginning at `now` needs the processor time the program has used
     // (cpu_seconds()) to tell its gap: only in a run that waits, after a gap longer than kQuick.
     // A loop that was taken off the processor by a busy machine has used none meanwhile and is
     // still polling; a program that has worked since has used it.
@@ -74,7 +74,7 @@ private:
     double waiting_since_ = -1.0;
 };
 
-// The processor time this process has used, in seconds.
+// The processor time the calling thread has used, in seconds.
 double cpu_seconds();
 
 class TerminalKeySource final : public KeySource {
@@ -91,6 +91,8 @@ public:
     // Called for each file operation: the program is working, not waiting.
     void note_work() { throttle_.work(); }
     KeyDecoder& decoder() { return decoder_; }
+    // Whether the next empty look waits for input (a program is polling in a loop).
+    bool waiting() const { return throttle_.waiting(); }
 
 private:
     // Reads what is there (waiting up to `timeout` seconds for it; < 0 without limit) and puts
