@@ -36,6 +36,7 @@ measure() {
 screen() {
   local name=$1
   shift
+  [ -n "${E2E_SOCKET:-}" ] && { e2e_tmux kill-server 2>/dev/null || true; }  # the screen before
   e2e_run zobl
   e2e_wait "═ Zobl ═"
   while [ $# -gt 0 ]; do
@@ -44,7 +45,6 @@ screen() {
     shift 2
   done
   measure "$name"
-  e2e_tmux kill-server 2>/dev/null || true
 }
 
 screen "launcher menu"
