@@ -1,5 +1,7 @@
 // Search and insert: the descent every operation starts with, find, first and last, stepping
 // along the slot's cursor path, and insertion with node splits up to a new root.
+#include <bit>
+
 #include "indexengine/engine.h"
 
 namespace indexengine {
@@ -11,9 +13,10 @@ void IndexEngine::fill_search_key(std::string_view key, std::uint32_t recno, int
     put32be(skey_.data() + K, recno);
 }
 
-IndexEngine::Found IndexEngine::entry_at(int slot, int offset) {
+// The entry at byte offset `offset` of the node in buffer A (or at `node`).
+IndexEngine::Found IndexEngine::entry_at(int slot, int offset, const std::uint8_t* node) {
     const NodeView nv = view(A(), slot);
-    const std::uint8_t* e = A() + offset;
+    const std::uint8_t* e = (node ? node : A()) + offset;
     return Found{get32be(e + 4 + nv.K), std::string(reinterpret_cast<const char*>(e + 4), nv.K)};
 }
 
@@ -22,44 +25,82 @@ bool IndexEngine::BTDESCEND(int slot, int extra, int& offset) {
     return descend(slot, extra, offset, false);
 }
 
+namespace {
+inline std::uint64_t load_be64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The first len bytes of an entry's key against the search key sk (as memcmp); head8 holds the
+// search key's first 8 bytes when len is 8 or more.
+inline int compare_key(const std::uint8_t* k, const std::uint8_t* sk, std::size_t len, std::uint64_t head8) {
+    if (len < 8) return std::memcmp(k, sk, len);
+    const std::uint64_t a = load_be64(k);
+    if (a != head8) return a < head8 ? -1 : 1;
+    return std::memcmp(k + 8, sk + 8, len - 8);
+}
+}  // namespace
+
 // allow_dup: treat the index as one with duplicates for this descent (the second delete of an
-// inner node's pair), without touching the header's flag.
-bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup) {
+// inner node's pair), without touching the header's flag. The node the descent ends at is in
+// buffer A; in_place: it may instead stay in the cache buffer that holds it (node_ and
+// node_entry_ say where it is).
+bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup, bool in_place) {
     Slot& s = slots_[slot];
     const HeadView h = s.hv();
-    const NodeView nv = view(A(), slot);
-    const int E = nv.esize();
+    const int K = h.K(), N = h.N(), E = K + 8;
     const bool dup = allow_dup || h.duplicates();
-    const std::size_t len = static_cast<std::size_t>(nv.K + extra);
+    const std::size_t len = static_cast<std::size_t>(K + extra);
     too_deep_ = false;
     s.cursor = true;
     std::uint32_t pos = h.root();
     int remembered = -1;
+    const std::uint64_t head8 = len >= 8 ? load_be64(skey_.data()) : 0;
+    // The nodes on the way are looked at where the cache holds them.
+    std::uint8_t* node = A();
+    int entry = -1;
+    const auto settle_in_a = [&] {
+        node_ = node;
+        node_entry_ = entry;
+        if (in_place || node == A()) return;
+        std::memcpy(A(), node, kBlock);
+        node_ = A();
+        node_entry_ = -1;
+    };
     for (int d = 0;; ++d) {
         if (d >= kMaxDepth) {
             too_deep_ = true;
             offset = 0;
+            settle_in_a();
             return false;
         }
         s.depth = d;
         s.pos[d] = pos;
         s.idx[d] = 0;
-        IXBLKREAD(A(), pos, slot);
+        node = fetch(A(), pos, slot, false, &entry);
         if (io_error_) {  // nothing is decided on a node not read whole
             offset = 0;
+            settle_in_a();
             return false;
         }
+        const NodeView nv{node, K, N};
+        // The first entry that is empty or not smaller than the search key (the used entries
+        // ascend, and the empty ones follow them).
         int i = 0;
-        int cmp = 1;
-        while (i < nv.N && nv.recno(i) != 0) {
-            cmp = std::memcmp(nv.key(i), skey_.data(), len);
-            if (cmp >= 0) break;
-            ++i;
+        for (int hi = N; i < hi;) {
+            const int mid = (i + hi) / 2;
+            if (nv.recno(mid) == 0 || compare_key(nv.key(mid), skey_.data(), len, head8) >= 0)
+                hi = mid;
+            else
+                i = mid + 1;
         }
         s.idx[d] = i;
-        if (i < nv.N && nv.recno(i) != 0 && cmp == 0) {
+        if (i < N && nv.recno(i) != 0 && std::memcmp(nv.key(i), skey_.data(), len) == 0) {
             if (!dup || nv.child(i) == 0) {
                 offset = i * E;
+                settle_in_a();
                 return true;
             }
             remembered = d;  // an equal key: go on to the left for the leftmost one
@@ -68,8 +109,11 @@ bool IndexEngine::descend(int slot, int extra, int& offset, bool allow_dup) {
         }
         const std::uint32_t child = nv.child(i);
         if (child == 0) {
+            settle_in_a();
             if (remembered >= 0) {
                 s.depth = remembered;
+                node_ = A();
+                node_entry_ = -1;
                 IXBLKREAD(A(), s.pos[remembered], slot);
                 offset = s.idx[remembered] * E;
                 return !io_error_;
@@ -95,11 +139,12 @@ IndexEngine::Found IndexEngine::BTFIND(int slot, std::string_view key, int mode)
     const NodeView nv = view(A(), slot);
     fill_search_key(key, 0, nv.K);
     int off = 0;
-    if (descend(slot, 0, off, false)) return entry_at(slot, off);
+    if (descend(slot, 0, off, false, true)) return entry_at(slot, off, node_);
     if (mode == 1 || too_deep_ || io_error_) return {};
     Slot& s = slots_[slot];
     const int i = s.idx[s.depth];
-    if (i < nv.N && nv.recno(i) != 0) return entry_at(slot, off);  // the first greater key
+    const NodeView at{node_, nv.K, nv.N};
+    if (i < nv.N && at.recno(i) != 0) return entry_at(slot, off, node_);  // the first greater key
     if (s.depth == 0) return {};
     s.idx[s.depth] = i - 1;  // past the leaf's end: the next entry lies in an ancestor
     return BTNEXT(slot);
@@ -184,10 +229,14 @@ int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {
     fill_search_key(key, recno, nv.K);
     int off = 0;
     const bool unique = !s.hv().duplicates();
-    const bool found = descend(slot, unique ? 0 : 4, off, false);
+    const bool found = descend(slot, unique ? 0 : 4, off, false, true);
     if (too_deep_) io_error_ = true;  // no leaf within 32 levels: the file is broken
     if (io_error_) return -idxerr::IoError;  // nothing is written from a node not read whole
     if (found && unique) return -idxerr::Duplicate;
+    const NodeView at{node_, nv.K, nv.N};
+    if (node_entry_ >= 0 && at.child(off / E) == 0 && at.recno(nv.N - 1) == 0)
+        return insert_in_cache(slot, off, node_entry_);
+    if (node_ != A()) std::memcpy(A(), node_, kBlock);
     int d = s.depth;
     std::uint32_t child = nv.child(off / E);
     // Found in an inner node: the place just before it is the end of the rightmost leaf of its
@@ -208,6 +257,23 @@ int IndexEngine::BTINSERT(int slot, std::string_view key, std::uint32_t recno) {
     }
     s.depth = d;
     return insert_at(slot, off);
+}
+
+// The insertion into a leaf that is not full, made in the cache buffer that holds it: the same
+// bytes and the same use of the cache as the insertion in buffer A and the write of the node.
+int IndexEngine::insert_in_cache(int slot, int x, int entry) {
+    if (!mark_building(slot)) return -idxerr::IoError;
+    ++counter_;
+    CacheEntry& e = cache_[entry];
+    const int K = slots_[slot].hv().K(), E = K + 8;
+    const std::size_t at = static_cast<std::size_t>(x);
+    std::memmove(e.buf + at + E, e.buf + at, kBlock - at - static_cast<std::size_t>(E));
+    put32(e.buf + at, 0);
+    std::memcpy(e.buf + at + 4, skey_.data(), static_cast<std::size_t>(K + 4));
+    put32(e.buf + at + E, 0);
+    e.dirty = true;
+    e.stamp = counter_;
+    return 0;
 }
 
 // Inserts the search key at byte offset x of the node at the path's depth (in buffer A),

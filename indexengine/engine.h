@@ -148,9 +148,10 @@ private:
     int free_slot() const;
     static void reset(Slot& s);
     void fill_search_key(std::string_view key, std::uint32_t recno, int K);
-    Found entry_at(int slot, int offset);
+    Found entry_at(int slot, int offset, const std::uint8_t* node = nullptr);
     int cache_pick(std::uint32_t pos, int owner, bool& hit);
     int cache_take(std::uint32_t pos, int slot, bool& hit);
+    std::uint8_t* fetch(std::uint8_t* dest, std::uint32_t pos, int slot, bool copy, int* entry = nullptr);
     bool put_bytes(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n);
     bool write_own(int slot, std::uint32_t pos, const std::uint8_t* src, std::uint32_t n);
     bool write_back(CacheEntry& e);
@@ -164,8 +165,9 @@ private:
     bool direct_seek(int h, std::uint32_t pos);
     Found step(int slot, bool forward);
     int insert_at(int slot, int offset);
+    int insert_in_cache(int slot, int offset, int entry);
     int delete_pair(int slot, std::string_view key, std::uint32_t recno, bool allow_dup, int nesting);
-    bool descend(int slot, int extra, int& offset, bool allow_dup);
+    bool descend(int slot, int extra, int& offset, bool allow_dup, bool in_place = false);
     int rebalance(int slot);
     int fixup(int slot, int x);
     bool begin_op(int slot);
@@ -185,6 +187,9 @@ private:
     std::array<std::uint8_t, kBlock> parent_{};   // the parent node during a rebalance
     std::array<std::uint8_t, kMaxKeyLen + 4> skey_{};  // search key: K key bytes + record number
     std::array<std::uint8_t, 8> scratch_{};
+    // Where the last descent in place left its node: buffer A, or cache entry node_entry_.
+    std::uint8_t* node_ = nullptr;
+    int node_entry_ = -1;
     int dos_err_ = 0;
     bool io_error_ = false;
     bool changed_ = false;   // the current operation has changed a block or the header

@@ -152,8 +152,12 @@ inline int IndexEngine::cache_pick(std::uint32_t pos, int owner, bool& hit) {
     int victim = 0;
     while (victim < cache_count_ && cache_[victim].stuck) ++victim;
     if (victim == cache_count_) return -1;
-    for (int i = victim + 1; i < cache_count_; ++i)
-        if (cache_[i].stamp < cache_[victim].stamp && !cache_[i].stuck) victim = i;
+    std::uint32_t oldest = cache_[victim].stamp;
+    for (int i = victim + 1; i < cache_count_; ++i) {
+        const bool older = cache_[i].stamp < oldest && !cache_[i].stuck;
+        victim = older ? i : victim;
+        oldest = older ? cache_[i].stamp : oldest;
+    }
     return victim;
 }
 
@@ -204,54 +208,69 @@ void IndexEngine::detach(int slot, std::uint32_t pos, bool all) {
     }
 }
 
-void IndexEngine::IXBLKREAD(std::uint8_t* dest, std::uint32_t pos, int slot) {
+void IndexEngine::IXBLKREAD(std::uint8_t* dest, std::uint32_t pos, int slot) { fetch(dest, pos, slot, true); }
+
+// The block at pos, through the cache as IXBLKREAD: copied into dest (copy), or else left where it
+// lies when it is cached (a descent looks at every node above the one it works on without
+// moving it). Returns where the bytes are: dest, or a cache buffer, valid until the next block
+// operation.
+std::uint8_t* IndexEngine::fetch(std::uint8_t* dest, std::uint32_t pos, int slot, bool copy, int* entry) {
     const int h = handle_of(slot);
+    if (entry) *entry = -1;
     if (!is_block_pos(pos, slots_[slot].hv().end())) {
         // A pointer to no block of the file: a broken file, read as nothing.
         std::memset(dest, 0, kBlock);
         io_error_ = true;
-        return;
+        return dest;
     }
-    const auto read_file = [&] {
-        long got = direct_seek(h, pos) ? IXDREAD(h, dest, kBlock) : -1;
+    const auto read_file = [&](std::uint8_t* into) {
+        long got = direct_seek(h, pos) ? IXDREAD(h, into, kBlock) : -1;
         if (got != static_cast<long>(kBlock)) {
             // A short read leaves no stale bytes in the node: the rest reads as zeros.
-            std::memset(dest + clamp0(got), 0, kBlock - static_cast<std::size_t>(clamp0(got)));
+            std::memset(into + clamp0(got), 0, kBlock - static_cast<std::size_t>(clamp0(got)));
             io_error_ = true;
             return false;
         }
         return true;
     };
     if (!cached(slot)) {
-        read_file();
-        return;
+        read_file(dest);
+        return dest;
     }
     ++counter_;
     bool hit = false;
     const int i = cache_take(pos, slot, hit);
     if (i == -2) {
         std::memset(dest, 0, kBlock);
-        return;
+        return dest;
     }
     if (i < 0) {
-        read_file();
-        return;
+        read_file(dest);
+        return dest;
     }
     CacheEntry& e = cache_[i];
     if (hit) {
-        std::memcpy(dest, e.buf, kBlock);
         e.stamp = counter_;
-        return;
+        if (!copy) {
+            if (entry) *entry = i;
+            return e.buf;
+        }
+        std::memcpy(dest, e.buf, kBlock);
+        return dest;
     }
     e.pos = pos;
     e.owner = slot;
     e.dirty = false;
     e.stamp = counter_;
-    if (read_file()) {
+    std::uint8_t* into = copy ? dest : e.buf;
+    if (!read_file(into)) {
+        e = CacheEntry{e.buf};  // what was not read is not kept (the bytes stay for this look)
+    } else if (copy) {
         std::memcpy(e.buf, dest, kBlock);
-    } else {
-        e = CacheEntry{e.buf};  // what was not read is not kept
+    } else if (entry) {
+        *entry = i;
     }
+    return into;
 }
 
 void IndexEngine::IXBLKWRITE(const std::uint8_t* src, std::uint32_t pos, int slot) {

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -37,22 +36,35 @@ public:
     bool dirty() const;
 
 private:
+    // A kept block. Entries are never given back before drop(): one that leaves takes the next
+    // block, so a cache in use allocates nothing.
     struct Entry {
-        std::vector<std::uint8_t> bytes;
+        std::int64_t index = -1;  // block number in the file; -1: free
         bool dirty = false;
-        std::list<std::int64_t>::iterator lru;
+        int newer = -1;  // neighbours in the use order (-1: none)
+        int older = -1;
+        std::unique_ptr<std::uint8_t[]> bytes;
     };
-    Entry* find(std::int64_t index);
-    // Makes room for one more block; 0 or errno.
-    int make_room();
-    int write_back(std::int64_t index, Entry& e);
+    // The entry holding block `index`, or -1.
+    int find(std::int64_t index) const {
+        return index < static_cast<std::int64_t>(where_.size()) ? where_[static_cast<std::size_t>(index)] : -1;
+    }
+    void unlink(int e);
+    void link_newest(int e);
+    // An entry for block `index` (not kept yet), the least recently used one written back and
+    // taken over when the cache is full; -1 with errno in err when that write-back failed.
+    int take(std::int64_t index, int& err);
+    int write_back(Entry& e);
 
     int fd_;
     std::uint32_t block_;
     std::size_t max_blocks_;
     std::int64_t size_;
-    std::unordered_map<std::int64_t, Entry> entries_;
-    std::list<std::int64_t> lru_;  // front: most recently used
+    std::vector<Entry> entries_;
+    std::vector<int> free_;     // entries holding no block
+    std::vector<int> where_;    // block number -> entry, -1: not kept
+    int newest_ = -1;
+    int oldest_ = -1;
 };
 
 }  // namespace platform

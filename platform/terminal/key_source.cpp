@@ -1,6 +1,7 @@
 #include "platform/terminal/key_source.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,10 +23,24 @@ double now_seconds() {
 }
 }  // namespace
 
-double PollThrottle::empty_look(double now) {
-    if (last_end_ >= 0 && now - last_end_ <= kQuick) ++run_;
-    else run_ = 1;
-    return run_ > kRun ? kWait : 0.0;
+double PollThrottle::empty_look(double now, double cpu) {
+    const bool quick = last_end_ >= 0 && (now - last_end_ <= kQuick ||
+                                          (run_ > kRun && cpu >= 0 && last_cpu_ >= 0 && cpu - last_cpu_ <= kQuick));
+    if (quick) {
+        ++run_;
+    } else {
+        run_ = 1;
+        waiting_since_ = -1.0;
+    }
+    if (run_ <= kRun) return 0.0;
+    if (waiting_since_ < 0) waiting_since_ = now;
+    return now - waiting_since_ >= kPatience ? kLongWait : kWait;
+}
+
+double cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 TerminalKeySource::TerminalKeySource(std::shared_ptr<Session> s) : session_(std::move(s)) {
@@ -69,12 +84,15 @@ bool TerminalKeySource::take_input(Keyboard& kb, double timeout) {
 
 void TerminalKeySource::pump(Keyboard& kb, bool block) {
     if (!block) {
-        if (throttle_.ask_terminal(now_seconds()) && take_input(kb, 0)) {
+        const double now = now_seconds();
+        // In a run that waits, the wait itself finds a key that is there.
+        const bool waiting = throttle_.waiting();
+        if (!waiting && throttle_.ask_terminal(now) && take_input(kb, 0)) {
             throttle_.work();
             throttle_.look_done(now_seconds());
             return;
         }
-        double wait = throttle_.empty_look(now_seconds());
+        double wait = throttle_.empty_look(now, throttle_.needs_cpu(now) ? cpu_seconds() : -1.0);
         if (throttle_.run() == PollThrottle::kRun && video_)
             std::memcpy(snapshot_.data(), video_->shown(), Video::kScreenBytes);
         if (wait > 0 && screen_changed()) {
@@ -83,8 +101,12 @@ void TerminalKeySource::pump(Keyboard& kb, bool block) {
         }
         if (wait > 0 && decoder_.waiting())
             wait = std::min(wait, std::max(0.0, decoder_.deadline() - now_seconds()));
-        if (wait > 0 && take_input(kb, wait)) throttle_.work();
-        throttle_.look_done(now_seconds());
+        if (wait > 0) {
+            if (take_input(kb, wait)) throttle_.work();
+        } else if (waiting && throttle_.ask_terminal(now) && take_input(kb, 0)) {
+            throttle_.work();
+        }
+        throttle_.look_done(now_seconds(), throttle_.waiting() ? cpu_seconds() : -1.0);
         return;
     }
     throttle_.work();

@@ -66,6 +66,13 @@ void TerminalPresenter::present(const Video& v) {
     last_mono_ = mono;
 
     const std::uint8_t* p = v.shown();
+    const Video::CursorPos pos = v.cursor(mono ? 0 : v.active_page());
+    const CursorLook cl = cursor_look(v.cursor_start(), v.cursor_end());
+    const bool visible =
+        cl != CursorLook::Hidden && pos.row0 < Video::kRows && pos.col0 < Video::kColumns;
+    // Nothing changed since the last time (a program waiting for a key): nothing to send.
+    const Shown now{visible, cl, pos.row0, pos.col0};
+    if (valid_ && now == shown_ && std::memcmp(last_.data(), p, Video::kScreenBytes) == 0) return;
     const int colours = session_->colours();
     for (int i = 0; i < Video::kRows * Video::kColumns; ++i) {
         const std::uint8_t ch = p[2 * i];
@@ -85,11 +92,8 @@ void TerminalPresenter::present(const Video& v) {
     }
     std::memcpy(last_.data(), p, Video::kScreenBytes);
     valid_ = true;
+    shown_ = now;
 
-    const Video::CursorPos pos = v.cursor(mono ? 0 : v.active_page());
-    const CursorLook cl = cursor_look(v.cursor_start(), v.cursor_end());
-    const bool visible =
-        cl != CursorLook::Hidden && pos.row0 < Video::kRows && pos.col0 < Video::kColumns;
     if (visible) {
         curs_set(cl == CursorLook::Block ? 2 : 1);
         wmove(stdscr, pos.row0, pos.col0);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/machine.h"
+#include "platform/terminal/look.h"
 #include "platform/terminal/session.h"
 
 namespace platform::terminal {
@@ -30,6 +31,15 @@ private:
 
     std::shared_ptr<Session> session_;
     std::array<std::uint8_t, Video::kScreenBytes> last_{};
+    // The cursor as last shown.
+    struct Shown {
+        bool visible = false;
+        CursorLook look = CursorLook::Hidden;
+        int row = -1;
+        int col = -1;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown_;
     const Video* video_ = nullptr;
     bool valid_ = false;      // last_ is what the terminal shows
     bool last_mono_ = false;
