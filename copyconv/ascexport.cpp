@@ -333,9 +333,17 @@ Flow ExportJob::close_target() {
     if (temporary_.empty()) {
         // A failed write may have left a piece of a line behind the text (a write stopped at the
         // largest file): without a line of this job, the text goes back as it was.
-        const bool undo = f == Flow::End || (!wrote && touched_);
+        bool undo = f == Flow::End || (!wrote && touched_);
         const std::int32_t size = HDLLAENGE(th_);
-        if (!undo && guard_) guard_->done();
+        // The lines sure on the disk before the note goes; "I" puts the text back as it was.
+        while (!undo && guard_ && !guard_->done()) {
+            Guarded g;
+            g.ok(platform::DosErr::WriteFault);
+            if (target_failure() == "I") {
+                undo = true;
+                f = Flow::End;
+            }
+        }
         HDLZU(th_);
         guard_.reset();
         if (undo) formats::settle_appends_beside(fs(), target_);

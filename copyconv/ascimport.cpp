@@ -137,6 +137,7 @@ public:
 
 private:
     bool fill(Lines& lines, konvert::SourceBlocks& blocks);
+    bool test_indexed();
     Flow open_target(bool append);
     Flow write_batch();
     Flow disk_change();
@@ -160,7 +161,6 @@ private:
 };
 
 void ImportJob::run() {
-    const Zelb& z = zelb();
     const std::string source = source_.path();
     // 1. The source, read only; a record file's record length.
     std::int32_t size = -1;
@@ -184,11 +184,7 @@ void ImportJob::run() {
         lines.emplace(Lines{TextLines(L_ - formats::kHeaderLength)});
     }
     // 2-3. The index test; the target.
-    if (z.settings.index_check) {
-        const std::optional<bool> indexed = target_indexed(target_, z.mask_path);
-        if (!indexed) return HDLZU(sh_);
-        indexed_ = *indexed;
-    }
+    if (!test_indexed()) return HDLZU(sh_);
     if (open_target(append_) == Flow::End) return HDLZU(sh_);
     // 4-5. The lines, in batches.
     konvert::progress_box("modif. bloc      ");
@@ -234,6 +230,16 @@ bool ImportJob::fill(Lines& lines, konvert::SourceBlocks& blocks) {
         }
         lines.feed(block);
     }
+    return true;
+}
+
+// Whether the target (on the disk in its drive now) is indexed, in the variants that look:
+// indexed_ set; false when its index directories could not be counted ("I" in the error box).
+bool ImportJob::test_indexed() {
+    if (!zelb().settings.index_check) return true;
+    const std::optional<bool> indexed = target_indexed(target_, zelb().mask_path);
+    if (!indexed) return false;
+    indexed_ = *indexed;
     return true;
 }
 
@@ -290,11 +296,7 @@ Flow ImportJob::disk_change() {
                                     [] { return DOSFEHLBOX() == "I"; });
     if (v == Verdict::End) return Flow::End;
     // The file on the new disk is tested for its index directories as the first disk's was.
-    if (zelb().settings.index_check) {
-        const std::optional<bool> indexed = target_indexed(target_, zelb().mask_path);
-        if (!indexed) return Flow::End;
-        indexed_ = *indexed;
-    }
+    if (!test_indexed()) return Flow::End;
     return open_target(v == Verdict::Append);
 }
 

@@ -329,9 +329,9 @@ bool fits_only_in_place(std::uint16_t source, std::int64_t bytes, std::string_vi
     return bytes <= free + static_cast<std::int64_t>(st.current.bytes);
 }
 
-// The source's bytes to the target's handle through the buffer; false, with the error number,
-// when a read or a write failed (61 for a short write).
-bool copy_bytes(Guarded& g, std::uint16_t from, std::uint16_t to, std::string& buffer) {
+// The source's bytes to the target's handle through the caller's buffer; false, with the error
+// number, when a read or a write failed (61 for a short write).
+bool copy_through(Guarded& g, std::uint16_t from, std::uint16_t to, std::string& buffer) {
     for (;;) {
         const platform::DosFs::Transfer r = fs().read(from, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
         if (!g.ok(r.err)) return false;
@@ -379,7 +379,7 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
             // written in place; cut short by a full disk it goes.
             const platform::DosFs::Opened o = f.create(target, 0);
             if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
-            const bool whole = copy_bytes(g, src.handle, o.handle, buffer) && g.ok(f.set_stamp(o.handle, stamp));
+            const bool whole = copy_through(g, src.handle, o.handle, buffer) && g.ok(f.set_stamp(o.handle, stamp));
             const DosErr closed = f.close(o.handle);
             if (!whole) {
                 if (FEHLERNR() == DOSCODE(kDosCodeShortWrite)) f.remove(target);
@@ -392,7 +392,7 @@ void DATKOPIE(std::string_view source, std::string_view target, std::string& buf
         const platform::DosFs::Opened o = f.create_temporary(target, kTemporaryStem, tmp_name);
         if (o.err != DosErr::None) return void(create_refused(g, o.err, target));
         tmp = o.handle;
-        if (!copy_bytes(g, src.handle, tmp, buffer) || !g.ok(f.set_stamp(tmp, stamp))) return;
+        if (!copy_through(g, src.handle, tmp, buffer) || !g.ok(f.set_stamp(tmp, stamp))) return;
         copied = true;
     }();
     f.close(src.handle);

@@ -16,6 +16,14 @@ std::string_view data_part(std::string_view record) {
     return record.size() > formats::kHeaderLength ? record.substr(formats::kHeaderLength) : std::string_view();
 }
 
+// Whether a record's data part holds any of the bytes.
+bool data_holds(std::string_view record, std::string_view bytes) {
+    const std::string_view d = data_part(record);
+    for (const char b : bytes)
+        if (std::memchr(d.data(), b, d.size())) return true;
+    return false;
+}
+
 }  // namespace
 
 void append_line(std::string& text, std::string_view record) {
@@ -23,15 +31,9 @@ void append_line(std::string& text, std::string_view record) {
     text.append("\r\n");
 }
 
-bool holds_line_end(std::string_view record) {
-    const std::string_view d = data_part(record);
-    return std::memchr(d.data(), '\r', d.size()) || std::memchr(d.data(), '\n', d.size());
-}
+bool holds_line_end(std::string_view record) { return data_holds(record, "\r\n"); }
 
-bool holds_text_end(std::string_view record) {
-    const std::string_view d = data_part(record);
-    return std::memchr(d.data(), formats::kEndRecordByte, d.size()) != nullptr;
-}
+bool holds_text_end(std::string_view record) { return data_holds(record, std::string_view(&formats::kEndRecordByte, 1)); }
 
 void append_record(std::string& records, const NewRecords& form, std::uint32_t number, std::string_view data) {
     const std::size_t width = form.L > formats::kHeaderLength ? form.L - formats::kHeaderLength : 0;

@@ -248,15 +248,28 @@ bool DataTarget::close(int kind) {
             }
             continue;
         }
-        lost_ += out_.units();
-        abandon();
-        formats::settle_appends_beside(fs(), path_);
-        remove_created();
+        put_back();
         return false;
     }
-    if (guard_) guard_->done();
+    // The records sure on the disk before the note goes; "I" puts the file back as it was.
+    while (guard_ && !guard_->done()) {
+        Guarded g;
+        g.ok(DosErr::WriteFault);
+        if (DOSFEHLBOX() != "I") continue;
+        put_back();
+        return false;
+    }
     abandon();
     return true;
+}
+
+// The file given up whole: its note puts it back as it was before the job (one the job created
+// goes again), and every record added counts as lost.
+void DataTarget::put_back() {
+    lost_ += out_.units();
+    abandon();
+    formats::settle_appends_beside(fs(), path_);
+    remove_created();
 }
 
 void DataTarget::give_up() {

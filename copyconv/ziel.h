@@ -57,8 +57,8 @@ public:
     // nothing changed and the library's error state, when the write failed.
     bool add(std::string_view bytes);
     // `n` bytes of the open source file from `at`, behind what waits: the host moves them
-    // itself, without passing them through the program, in pieces that end on 64 KB boundaries
-    // of the file as the bytes added are. False, with nothing changed and the library's error
+    // itself, without passing them through the program, in pieces that end on megabyte
+    // boundaries of the file (a kernel copy costs per call). False, with nothing changed and the library's error
     // state, when a copy failed. A source must stay open while its bytes wait (waits_for).
     bool copy(std::int16_t source, std::int64_t at, std::int64_t n);
     bool waits_for(std::int16_t source) const { return range_bytes_ > 0 && range_source_ == source; }
@@ -68,11 +68,11 @@ public:
     void give_up();
 
 private:
-    std::int16_t handle_ = 0;
-    std::int64_t base_ = 0, written_ = 0;
     // Copies the first `n` bytes of the waiting range.
     bool copy_range(std::int64_t n);
 
+    std::int16_t handle_ = 0;
+    std::int64_t base_ = 0, written_ = 0;
     std::uint32_t unit_ = 1;
     std::string pending_;
     // Bytes of a source file that wait to be copied (after `pending_`, which is empty then).
@@ -120,6 +120,7 @@ public:
 
 private:
     void remove_created();
+    void put_back();
 
     std::string path_;
     std::uint32_t L_ = 0;

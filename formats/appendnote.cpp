@@ -180,11 +180,8 @@ bool AppendGuard::done() {
     if (!fs_ || !handle_) return true;
     // The data file whole on the disk before its note goes, and the note gone on the disk (the
     // folder) before the writer reports the append done.
-    if (fs_->sync_file(data_path_) != DosErr::None && fs_->file_id(data_path_)) {
-        fs_->close(handle_);  // the note stays: the next program cuts the append back
-        handle_ = 0;
-        return false;
-    }
+    if (fs_->sync_file(data_path_) != DosErr::None && fs_->file_id(data_path_))
+        return false;  // the note stays (held until the guard goes), so done() may be tried again
     empty_note(*fs_, handle_);
     fs_->close(handle_);
     handle_ = 0;

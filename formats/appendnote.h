@@ -78,7 +78,8 @@ public:
     // The data file is whole again (the append done, or undone by the writer itself): the note
     // goes. Until then a note stays behind for the next program to settle, also when the writer
     // lets go of the guard without saying so. false when the data file could not be sent to the
-    // disk: the note then stays, so the next program cuts the append back.
+    // disk: the note then stays (done() may be tried again), so that the next program cuts the
+    // append back unless a later try succeeds.
     bool done();
 
 private:

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "platform/diskcache.h"
 #include "platform/dirnames.h"
@@ -74,6 +75,9 @@ std::string drive_folder_of(const std::string& folder) {
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
+
+// The last component of a host path.
+std::string_view base_name(std::string_view host) { return host.substr(host.rfind('/') + 1); }
 
 std::string join(const std::string& dir, std::string_view name) {
     std::string out = dir;
@@ -195,22 +199,28 @@ struct DosFs::Impl {
         return Found::No;
     }
 
-    // Reads host folder `dir` into the kept listings; false when it cannot be read.
-    bool list_folder(const std::string& dir) const {
+    // Reads host folder `dir` into the kept listings, and hands each entry DOS can see to
+    // `each` (the folder's descriptor, the host name, the DOS name); false when it cannot be
+    // read.
+    using Entry = std::function<void(int dfd, std::string_view host, std::string dos)>;
+    bool list_folder(const std::string& dir, const Entry& each = {}) const {
         struct timespec listed_at {};
         ::clock_gettime(CLOCK_REALTIME, &listed_at);
         DIR* dp = ::opendir(dir.c_str());
         if (!dp) return false;
+        const int dfd = ::dirfd(dp);
+        // Kept only with the folder's state from before its first entry was read.
         struct stat before {};
-        if (::fstat(::dirfd(dp), &before) != 0) {
-            ::closedir(dp);
-            return false;
-        }
-        names.begin(dir, before, listed_at);
+        const bool keep = ::fstat(dfd, &before) == 0;
+        if (keep) names.begin(dir, before, listed_at);
+        else names.forget(dir);
         while (const dirent* e = ::readdir(dp)) {
             const std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            if (std::string dos = dos_name_of_host(n); !dos.empty()) names.add(dir, dos, n);
+            std::string dos = dos_name_of_host(n);
+            if (dos.empty()) continue;
+            if (keep) names.add(dir, dos, n);
+            if (each) each(dfd, n, std::move(dos));
         }
         ::closedir(dp);
         return true;
@@ -1054,7 +1064,7 @@ DosErr DosFs::remove(std::string_view path) {
     if (const DosErr e = impl_->hook(FsOp::Remove, w.host); e != DosErr::None) return e;
     impl_->tick();
     if (::unlink(w.host.c_str()) != 0) return dos_error_of_errno(errno, FsOp::Remove);
-    impl_->names.removed(w.dir_host, w.last.name, w.host.substr(w.host.rfind('/') + 1));
+    impl_->names.removed(w.dir_host, w.last.name, base_name(w.host));
     impl_->account(w.drive, -static_cast<std::int64_t>(w.st.st_size));
     return DosErr::None;
 }
@@ -1086,7 +1096,7 @@ DosErr DosFs::rename(std::string_view from, std::string_view to) {
         renamed = ::rename(f.host.c_str(), target.c_str()) == 0;
     }
     if (!renamed) return dos_error_of_errno(errno, FsOp::Rename);
-    impl_->names.removed(f.dir_host, f.last.name, f.host.substr(f.host.rfind('/') + 1));
+    impl_->names.removed(f.dir_host, f.last.name, base_name(f.host));
     // Renamed: a folder that fails to reach the disk cannot undo that.
     impl_->synced_rename(id_of(f.st), f.dir_host, t.dir_host);
     return DosErr::None;
@@ -1203,32 +1213,20 @@ DosErr DosFs::find_first(std::string_view pattern, std::uint8_t attr_mask, FindS
         if (fcb_match(pat, "..") && ::stat(parent.c_str(), &s) == 0) add("..", s);
     }
     if (!w.last.name.empty()) {
-        struct timespec listed_at {};
-        ::clock_gettime(CLOCK_REALTIME, &listed_at);
-        DIR* dp = ::opendir(w.dir_host.c_str());
-        if (!dp) return DosErr::PathNotFound;
-        const int dfd = ::dirfd(dp);
-        // The listing is kept for the lookups of the names it found (a search is often followed
-        // by an operation on each file).
-        struct stat before {};
-        const bool keep = ::fstat(dfd, &before) == 0;
-        if (keep) impl_->names.begin(w.dir_host, before, listed_at);
-        while (const dirent* e = ::readdir(dp)) {
-            const std::string_view n = e->d_name;
-            if (n == "." || n == "..") continue;
-            std::string name = dos_name_of_host(n);
-            if (name.empty()) continue;
-            if (keep) impl_->names.add(w.dir_host, name, n);
-            if (!fcb_match(pat, name)) continue;
+        // The listing is also kept for the lookups of the names it found (a search is often
+        // followed by an operation on each file).
+        const bool listed = impl_->list_folder(w.dir_host, [&](int dfd, std::string_view n, std::string name) {
+            if (!fcb_match(pat, name)) return;
+            const std::string host(n);
             struct stat s {};
-            if (::fstatat(dfd, e->d_name, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (::fstatat(dfd, host.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) return;
             const bool link = S_ISLNK(s.st_mode);
-            if (link && impl_->follow(d, join(w.dir_host, n), s) != Impl::Found::Yes) continue;
-            if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) continue;
-            if (S_ISDIR(s.st_mode) && !want_dirs) continue;
+            if (link && impl_->follow(d, join(w.dir_host, n), s) != Impl::Found::Yes) return;
+            if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) return;
+            if (S_ISDIR(s.st_mode) && !want_dirs) return;
             add(std::move(name), s, link);
-        }
-        ::closedir(dp);
+        });
+        if (!listed) return DosErr::PathNotFound;
     }
     if (st.entries.empty()) return DosErr::NoMoreFiles;
     st.current = st.entries[0];

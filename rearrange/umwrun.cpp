@@ -364,13 +364,13 @@ void UMWRUN(const FILESET& fileset, const UMWTABLE& t, std::string& result, Targ
         written -= lost;
         failed = true;
     }
-    if (fs.close(tgt.handle) == DosErr::None && whole) {
-        note->done();
-    } else {
-        // Not whole: the note puts the target back as it was before the run, now if it can,
-        // else when the next program opens it.
+    if (!(fs.close(tgt.handle) == DosErr::None && whole && note->done())) {
+        // Not whole, or not sure on the disk: the note puts the target back as it was before the
+        // run, now if it can, else when the next program opens it; none of the run's records stay.
         note.reset();
         formats::settle_appends_beside(fs, target);
+        written = 0;
+        failed = true;
     }
     close_source();
     FENSTER(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);

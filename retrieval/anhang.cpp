@@ -250,7 +250,9 @@ bool export_append(CopyJob job, std::string_view target) {
                 (old_end.empty() || (fs.seek(h, start, 0).err == platform::DosErr::None && write_all(h, old_end)));
     }
     ok = fs.close(h) == platform::DosErr::None && ok;
-    if (whole) note.done();  // otherwise the note stays, and the next open of the target undoes the append
+    // Otherwise the note stays, and the next open of the target undoes the append: a data file
+    // that could not be made sure on the disk is no export done either.
+    if (whole && !note.done()) ok = false;
     return ok;
 }
 

@@ -3,6 +3,8 @@
 // run(), after which the test reads the screen, the files and how the program ended.
 #pragma once
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -144,5 +146,12 @@ private:
     std::unique_ptr<Machine> machine_;
     std::unique_ptr<MachineScope> scope_;
 };
+
+// Whether the environment switches syncing off (DOS_SYNC=0), which test machines follow unless
+// a test sets it: a test of what a failed sync leaves skips then.
+inline bool sync_switched_off() {
+    const char* v = std::getenv("DOS_SYNC");
+    return v && std::string_view(v) == "0";
+}
 
 }  // namespace platform::testing

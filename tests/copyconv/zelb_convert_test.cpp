@@ -4,6 +4,8 @@
 // every way out of a conversion leaving whole lines and whole records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,6 +338,50 @@ TEST_F(Convert, AnAppendEndsTheTextsLastLineFirst) {
         EXPECT_EQ(data_parts(tm.read_file("ARCHIV/NEW.100")),
                   (std::vector<std::string>{data_part('O', 1), data_part('O', 2), part("tail"), data_part('S', 1),
                                             data_part('S', 2), data_part('S', 3)}));
+        EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
+    }
+}
+
+// An appended text or data file that cannot be made sure on the disk keeps its note: "N" tries
+// again, "I" puts it back as it was.
+TEST_F(Convert, AnAppendThatCannotReachTheDiskIsTriedAgainOrPutBack) {
+    if (platform::testing::sync_switched_off()) GTEST_SKIP() << "DOS_SYNC=0: nothing is sent to the disk";
+    tm.write_file("ARCHIV/SRC.100", source_file('S', 3, "SRC     .100"));
+    tm.write_file("ARCHIV/IN.CR1", lines('T', 1, 3));
+    const std::string text = lines('O', 1, 10), data = source_file('O', 10, "OLD     .100");
+    struct Case {
+        const char* name;
+        bool export_;
+        std::vector<int> fail;
+        std::vector<char> answers;
+        bool whole;
+    } cases[] = {
+        {"export, given up", true, {1, 2}, {'N', 'I'}, false},
+        {"export, tried again", true, {1}, {'N'}, true},
+        {"import, given up", false, {1, 2}, {'N', 'I'}, false},
+        {"import, tried again", false, {1}, {'N'}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tm.write_file("ARCHIV/OLD.CR1", text);
+        tm.write_file("ARCHIV/OLD.100", data);
+        FailingOps hook(c.export_ ? "OLD.CR1" : "OLD.100", FsOp::Sync);
+        hook.fail = c.fail;
+        tm.machine().fs().set_fault_hook(&hook);
+        std::vector<Step> then = k({char_key('A')});
+        for (const char a : c.answers) {
+            then.push_back(at_error_box());
+            then.push_back(platform::testing::press(char_key(a)));
+        }
+        expect_back_at_the_menu(
+            conversion(steps({c.export_ ? export_to("SRC", "OLD") : import_to("IN", "OLD"), then})));
+        tm.machine().fs().set_fault_hook(nullptr);
+        if (c.export_) {
+            EXPECT_EQ(tm.read_file("ARCHIV/OLD.CR1"), c.whole ? text + lines('S', 1, 3) : text);
+        } else {
+            EXPECT_TRUE(tm.read_file("ARCHIV/OLD.100") ==
+                        (c.whole ? data.substr(0, 10 * kL) + imported('T', 1, 3, 11) + copy_end("OLD     .100") : data));
+        }
         EXPECT_TRUE(leftovers(tm.folder('C') / "ARCHIV").empty());
     }
 }

@@ -67,7 +67,12 @@ private:
 
 class Copy : public Program {
 protected:
-    explicit Copy(platform::testing::TestMachine::Options o = {}) : Program(std::move(o)) {}
+    explicit Copy(platform::testing::TestMachine::Options o = {}) : Program(with_sync(std::move(o))) {}
+    // Syncing on, whatever the environment says: some cases fail the sync of the target.
+    static platform::testing::TestMachine::Options with_sync(platform::testing::TestMachine::Options o) {
+        o.settings.emplace("DOS_SYNC", "1");
+        return o;
+    }
     void SetUp() override { install(10); }
 
     // A copy from the menu: the rows, F1 on the next one, the target, what is answered then; the
@@ -381,6 +386,10 @@ TEST_F(Copy, EveryWayOutLeavesTheTargetWhole) {
          head + records('S', 1, 3) + records('S', 1, 10472) + copy_end("OLD     .100")},
         {"no end record can be written", "OLD.100", FsOp::Write, {4, 5}, 0, {at_error_box(), N, at_error_box(), I},
          old_file()},
+        // The target whole but not sure on the disk: its note stays until it is, or puts it back.
+        {"the target not on the disk, given up", "OLD.100", FsOp::Sync, {1, 2}, 0, {at_error_box(), N, at_error_box(), I},
+         old_file()},
+        {"the target not on the disk, tried again", "OLD.100", FsOp::Sync, {1}, 0, {at_error_box(), N}, all},
         // Without its note nothing may be written to the target, not even an end record.
         {"the append note cut short", ".JNL", FsOp::Write, {1}, 20, {at_error_box(), I}, old_file()},
         {"the append note not written", ".JNL", FsOp::Write, {1}, 0, {at_error_box(), I}, old_file()},

@@ -212,6 +212,23 @@ TEST_F(Run, AReadOrWriteGivenUpStopsTheRunWithTheRecordsBeforeAndTheEndRecord) {
     }
 }
 
+// A target whose records cannot be made sure on the disk is put back as it was by its note, and
+// the run says it did not finish.
+TEST_F(Run, ATargetThatCannotReachTheDiskIsPutBackAndTheRunIsIncomplete) {
+    if (platform::testing::sync_switched_off()) GTEST_SKIP() << "DOS_SYNC=0: nothing is sent to the disk";
+    tm.write_file("ARCHIV/DEMO.100", source_bytes(10));
+    const std::string old = data_file(1, 5, kT, kTarget);
+    tm.write_file("ARCHIV/NEU.060", old);
+    FailNth hook(FsOp::Sync, "NEU.060", 1, DosErr::GeneralFailure);
+    fault(hook);
+    run_table({{40, 1, 1}}, TargetMode::Append);
+    tm.machine().fs().set_fault_hook(nullptr);
+    EXPECT_EQ(result, "UNVOLLSTAENDIG");
+    EXPECT_EQ(report.converted, 0);
+    EXPECT_EQ(target_file(), old);
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(Run, AnOpenGivenUpWritesNothing) {
     tm.write_file("ARCHIV/DEMO.100", source_bytes(10));
     const std::string old = data_file(1, 5, kT, kTarget);

@@ -4,10 +4,13 @@
 // test and password.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "formats/appendnote.h"
 #include "periphery.h"
 #include "retrieval/anhang.h"
 
@@ -273,6 +276,34 @@ TEST_F(Annex, AFullDiskDuringAnExportLeavesTheTargetAsItWas) {
         EXPECT_FALSE(temp_left()) << c.what;
         again();
     }
+}
+
+// An append whose data file cannot be made sure on the disk is no export done: its note stays,
+// and the next program that opens the target cuts the append back.
+TEST_F(Annex, AnAppendThatCannotReachTheDiskIsAbandonedAndUndoneByItsNote) {
+    if (platform::testing::sync_switched_off()) GTEST_SKIP() << "DOS_SYNC=0: nothing is sent to the disk";
+    // The target's close sends it to the disk; the sync after it, before the note goes, fails.
+    struct SyncFails final : platform::FaultHook {
+        int seen = 0;
+        platform::DosErr before(platform::FsOp op, const std::string& host_path, std::uint32_t&) override {
+            if (op != platform::FsOp::Sync || !host_path.ends_with("OLD.135")) return platform::DosErr::None;
+            return ++seen >= 2 ? platform::DosErr::GeneralFailure : platform::DosErr::None;
+        }
+    } fails;
+    install_archive(recs);
+    tm.write_file("ARCHIV/OLD.135", old_file(5));
+    fault_in_list(fails);
+    to_list(5);
+    annex('1');
+    name("old");
+    tm.keys(wait_text(13, 31, " Réécrire"), Down, Enter, wait_text(17, 11, "Traitement abandonnée   "), Enter);
+    back_in_list();
+    EXPECT_EQ(run_variant(4).end, RunEnd::ScriptExhausted);
+    EXPECT_TRUE(tm.script().done());
+    tm.machine().fs().set_fault_hook(nullptr);
+    formats::settle_appends_beside(tm.machine().fs(), "C:\\ARCHIV\\OLD     .135");  // as the next program does
+    EXPECT_EQ(tm.read_file("ARCHIV/OLD.135"), old_file(5));
+    EXPECT_FALSE(temp_left());
 }
 
 TEST_F(Annex, ADriveCapReachedDuringTheExportCreatesNoFile) {
